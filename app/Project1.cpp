@@ -1,0 +1,7 @@
+// Program start.
+#include "framework/app/Application.h"
+int main() {
+  fw::InitApplication();
+  fw::DoneApplication();
+  return 0;
+}

@@ -1,0 +1,201 @@
+#include "framework/app/Application.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "framework/controls/Form.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/core/Exception.h"
+#include "framework/platform/Socket.h"
+#include "framework/platform/display/Display.h"
+
+namespace fw {
+
+TApplication* Application = nullptr;
+
+TApplication& InitApplication() {
+  if (!Application) Application = new TApplication(nullptr);
+  return *Application;
+}
+
+void DoneApplication() {
+  delete Application;
+  Application = nullptr;
+}
+
+std::string ErrorBoxText(const std::string& message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
+  return message;
+}
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+
+TApplication::~TApplication() {
+  // Forms and other owned components go before the backend they draw on.
+  while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+  backend_.reset();
+}
+
+void TApplication::SetBackend(std::unique_ptr<TDisplayBackend> backend) {
+  backend_ = std::move(backend);
+}
+
+TDisplayBackend& TApplication::Backend() {
+  if (!backend_) backend_ = CreateHeadlessBackend();
+  return *backend_;
+}
+
+HWND TApplication::AllocateHWnd(TWindowProc procedure) {
+  HWND handle = next_handle_++;
+  windows_[handle] = WindowEntry{std::move(procedure), false};
+  return handle;
+}
+
+void TApplication::DeallocateHWnd(HWND window) {
+  windows_.erase(window);
+  std::erase_if(queue_, [window](const TMsg& m) { return m.hwnd == window; });
+}
+
+bool TApplication::IsWindow(HWND window) const { return windows_.count(window) != 0; }
+
+bool TApplication::PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (window != 0 && !IsWindow(window)) return false;
+  queue_.push_back(TMsg{window, message, wParam, lParam});
+  return true;
+}
+
+void TApplication::PostQuitMessage(int exit_code) {
+  quit_posted_ = true;
+  exit_code_ = exit_code;
+}
+
+LRESULT TApplication::SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return 0;
+  TWindowProc procedure = it->second.procedure;  // the window may go away inside
+  try {
+    return procedure(message, wParam, lParam);
+  } catch (const std::exception& error) {
+    HandleException(error);
+    return 0;
+  }
+}
+
+void TApplication::PumpEvents(int timeout_ms) {
+  std::vector<int> fds;
+  int display_fd = backend_ ? backend_->EventFd() : -1;
+  if (display_fd >= 0) fds.push_back(display_fd);
+  auto poster = [this](uintptr_t window, uint32_t message, uintptr_t socket, intptr_t event) {
+    PostMessage(window, message, socket, event);
+  };
+  if (fds.empty() && !net::HasAsyncSockets()) {
+    // Nothing can arrive; a bounded nap keeps an idle loop from spinning.
+    int nap = timeout_ms < 0 ? 50 : timeout_ms;
+    if (nap > 0) std::this_thread::sleep_for(std::chrono::milliseconds(nap));
+  } else {
+    net::PollAsyncSockets(fds, timeout_ms, poster);
+  }
+  if (backend_) backend_->DispatchNativeEvents(*this);
+}
+
+bool TApplication::PeekMessage(TMsg& msg, unsigned remove) {
+  if (queue_.empty()) PumpEvents(0);
+  if (!queue_.empty()) {
+    msg = queue_.front();
+    if (remove & PM_REMOVE) queue_.pop_front();
+    return true;
+  }
+  if (quit_posted_) {
+    msg = TMsg{0, WM_QUIT, static_cast<WPARAM>(exit_code_), 0};
+    if (remove & PM_REMOVE) quit_posted_ = false;
+    return true;
+  }
+  for (auto& [handle, entry] : windows_) {
+    if (entry.needs_paint) {
+      msg = TMsg{handle, WM_PAINT, 0, 0};
+      if (remove & PM_REMOVE) entry.needs_paint = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TApplication::WaitMessage(int timeout_ms) {
+  TMsg msg;
+  if (PeekMessage(msg, PM_NOREMOVE)) return true;
+  if (timeout_ms != 0) PumpEvents(timeout_ms);
+  return PeekMessage(msg, PM_NOREMOVE);
+}
+
+LRESULT TApplication::DispatchMessage(const TMsg& msg) {
+  if (msg.hwnd == 0) return 0;
+  return SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
+void TApplication::InvalidateWindow(HWND window) {
+  auto it = windows_.find(window);
+  if (it != windows_.end()) it->second.needs_paint = true;
+}
+
+void TApplication::ValidateWindow(HWND window) {
+  auto it = windows_.find(window);
+  if (it != windows_.end()) it->second.needs_paint = false;
+}
+
+void TApplication::HandleMessage() {
+  TMsg msg;
+  if (PeekMessage(msg, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      terminated_ = true;
+      exit_code_ = static_cast<int>(msg.wParam);
+      return;
+    }
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+  } else {
+    WaitMessage(-1);
+  }
+}
+
+void TApplication::ProcessMessages() {
+  TMsg msg;
+  while (!terminated_ && PeekMessage(msg, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      terminated_ = true;
+      exit_code_ = static_cast<int>(msg.wParam);
+      return;
+    }
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+  }
+}
+
+void TApplication::Run() {
+  if (main_form_) main_form_->Show();
+  while (!terminated_) HandleMessage();
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+void TApplication::HandleException(const std::exception& error) {
+  if (OnException) {
+    OnException(error);
+    return;
+  }
+  ShowException(error);
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  const auto* own = dynamic_cast<const Exception*>(&error);
+  std::string message = own ? own->Message() : std::string(error.what());
+  MessageBox(ErrorBoxText(message), title_, MB_OK | MB_ICONSTOP);
+}
+
+uint32_t TApplication::GetTickCount() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace fw

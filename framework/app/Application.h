@@ -1,0 +1,111 @@
+#pragma once
+// The application object: windows with window procedures, the thread's message
+// queue and its loop, painting requests, modal loops, and the error box for
+// exceptions that escape a handler.
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/app/Messages.h"
+#include "framework/core/Component.h"
+
+namespace fw {
+
+class Exception;
+class TCustomForm;
+class TDisplayBackend;
+
+using TWindowProc = std::function<LRESULT(uint32_t message, WPARAM wParam, LPARAM lParam)>;
+
+// PeekMessage options.
+enum : unsigned { PM_NOREMOVE = 0, PM_REMOVE = 1 };
+
+class TApplication : public TComponent {
+ public:
+  explicit TApplication(TComponent* owner);
+  ~TApplication() override;
+  std::string ClassName() const override { return "TApplication"; }
+
+  // Title: the caption of the error box and of message boxes.
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title) { title_ = title; }
+
+  // Chooses the display: "x11" when a display is available, "headless"
+  // otherwise or when asked for. Must be called before forms are shown.
+  void SetBackend(std::unique_ptr<TDisplayBackend> backend);
+  TDisplayBackend& Backend();
+  void Initialize() {}
+
+  TCustomForm* MainForm() const { return main_form_; }
+  void SetMainForm(TCustomForm* form) { main_form_ = form; }
+
+  // Windows: a handle and a procedure. Hidden windows are just this.
+  HWND AllocateHWnd(TWindowProc procedure);
+  void DeallocateHWnd(HWND window);  // destroys; pending messages for it are dropped
+  bool IsWindow(HWND window) const;
+
+  bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+  void PostQuitMessage(int exit_code);
+  LRESULT SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+  // Takes (or looks at) the next message of the thread: posted messages first,
+  // in order; then WM_PAINT for a window that asked to be painted. Input and
+  // socket events that have arrived are turned into messages first. Never waits.
+  bool PeekMessage(TMsg& msg, unsigned remove = PM_REMOVE);
+  // Sleeps until a message can be taken, or timeout_ms passes (-1: no limit).
+  // Returns true when a message is waiting.
+  bool WaitMessage(int timeout_ms = -1);
+  void TranslateMessage(const TMsg&) {}
+  LRESULT DispatchMessage(const TMsg& msg);
+
+  // Asks for a WM_PAINT of the window once the queue is empty.
+  void InvalidateWindow(HWND window);
+  void ValidateWindow(HWND window);
+
+  // Loop helpers. HandleMessage dispatches one message or waits for one.
+  void HandleMessage();
+  void ProcessMessages();  // dispatches everything waiting, then returns
+  void Run();  // shows the main form and loops until WM_QUIT
+  void Terminate();  // posts WM_QUIT
+  bool Terminated() const { return terminated_; }
+  int ExitCode() const { return exit_code_; }
+
+  // Shows the exception in the application's error box: the message with a
+  // full stop added when it is not empty and its last character sorts after
+  // ".", the title as caption, a stop icon and one OK button.
+  void HandleException(const std::exception& error);
+  void ShowException(const std::exception& error);
+  std::function<void(const std::exception&)> OnException;
+
+  // Tick count in milliseconds.
+  static uint32_t GetTickCount();
+
+ private:
+  struct WindowEntry {
+    TWindowProc procedure;
+    bool needs_paint = false;
+  };
+  void PumpEvents(int timeout_ms);
+
+  std::string title_ = "upgrade-wizard";
+  std::unique_ptr<TDisplayBackend> backend_;
+  TCustomForm* main_form_ = nullptr;
+  std::map<HWND, WindowEntry> windows_;
+  HWND next_handle_ = 0x1000;
+  std::deque<TMsg> queue_;
+  bool terminated_ = false;
+  bool quit_posted_ = false;
+  int exit_code_ = 0;
+};
+
+// The one application object of the process; made by InitApplication, gone
+// after DoneApplication.
+extern TApplication* Application;
+TApplication& InitApplication();
+void DoneApplication();
+
+// The error-box text rule, shared by the error box and its tests.
+std::string ErrorBoxText(const std::string& message);
+
+}  // namespace fw

@@ -1,0 +1,86 @@
+#pragma once
+// Bitmaps: 32-bit pixels (0x00RRGGBB, rows top-down, stride width * 4), or
+// 1/4/8-bit palette indices (rows top-down, stride ((width * bits + 31) / 32) * 4,
+// 1-bit pixels from the most significant bit, 4-bit pixels high nibble first).
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Graphic.h"
+
+namespace fw {
+
+enum class TPixelFormat { pf1bit, pf4bit, pf8bit, pf32bit };
+
+struct TPaletteEntry {
+  uint8_t Red = 0, Green = 0, Blue = 0;
+  bool operator==(const TPaletteEntry&) const = default;
+};
+
+int BitsPerPixel(TPixelFormat format);
+
+class TBitmap : public TGraphic {
+ public:
+  TBitmap();
+  TBitmap(int width, int height, TPixelFormat format = TPixelFormat::pf32bit);
+  ~TBitmap() override;
+  TBitmap(const TBitmap& other);
+  TBitmap& operator=(const TBitmap& other);
+
+  std::string ClassName() const override { return "TBitmap"; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  void SetWidth(int value) override { SetSize(value, height_); }
+  void SetHeight(int value) override { SetSize(width_, value); }
+  // Negative sizes count as 0. New pixels are 0 (black / palette index 0).
+  void SetSize(int width, int height);
+  bool Empty() const override { return width_ == 0 || height_ == 0; }
+
+  TPixelFormat PixelFormat() const { return format_; }
+  // Converts the pixels: to 32 bits through the palette; down to fewer bits by
+  // nearest palette entry (the palette must be set first).
+  void SetPixelFormat(TPixelFormat format);
+  int Stride() const { return stride_; }
+  uint8_t* ScanLine(int y);  // null outside 0..height-1
+  const uint8_t* ScanLine(int y) const;
+
+  // Palette of a 1/4/8-bit bitmap (up to 2^bits entries; indices past its size
+  // read as black).
+  const std::vector<TPaletteEntry>& Palette() const { return palette_; }
+  void SetPalette(std::vector<TPaletteEntry> palette);
+
+  // The colour of one pixel as 0x00RRGGBB, whatever the format; 0 outside.
+  uint32_t PixelRGB(int x, int y) const;
+  // Palette index of one pixel of a 1/4/8-bit bitmap; 0 outside.
+  int PixelIndex(int x, int y) const;
+  void SetPixelIndex(int x, int y, int index);
+
+  // Drawing on a bitmap goes through its canvas; a 1/4/8-bit bitmap is first
+  // converted to 32 bits.
+  TCanvas& Canvas();
+
+  // With Transparent on, Draw leaves out pixels of TransparentColor
+  // (clDefault: the colour of the bottom-left pixel).
+  TColor TransparentColor() const { return transparent_color_; }
+  void SetTransparentColor(TColor color) { transparent_color_ = color; }
+
+  void Draw(TCanvas& canvas, const TRect& rect) const override;
+  void LoadFromStream(TStream& stream) override;  // Windows .bmp (1/4/8/24/32 bits)
+  void SaveToStream(TStream& stream) const override;
+  std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
+  void Assign(const TPersistent* source) override;
+
+  // Writes a PNG file of the pixels (libpng); used for screenshots.
+  void SaveToPngFile(const std::string& file_name) const;
+
+ private:
+  int width_ = 0, height_ = 0, stride_ = 0;
+  TPixelFormat format_ = TPixelFormat::pf32bit;
+  std::vector<uint8_t> pixels_;
+  std::vector<TPaletteEntry> palette_;
+  TColor transparent_color_ = clDefault;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+}  // namespace fw

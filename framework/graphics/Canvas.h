@@ -1,0 +1,121 @@
+#pragma once
+// Drawing on a 32-bit bitmap with the platform's pixel rules: rectangles
+// exclude their right and bottom edge, lines exclude their end point.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Types.h"
+
+namespace fw {
+
+class TBitmap;
+class TGraphic;
+
+enum class TPenStyle { psSolid, psDash, psDot, psClear };
+enum class TPenMode { pmCopy, pmNot, pmXor };
+enum class TBrushStyle { bsSolid, bsClear };
+
+struct TPen {
+  TColor Color = clBlack;
+  int Width = 1;
+  TPenStyle Style = TPenStyle::psSolid;
+  TPenMode Mode = TPenMode::pmCopy;
+};
+
+struct TBrush {
+  TColor Color = clWhite;
+  TBrushStyle Style = TBrushStyle::bsSolid;
+};
+
+// DrawText format flags (the platform's values).
+enum : unsigned {
+  DT_TOP = 0x0,
+  DT_LEFT = 0x0,
+  DT_CENTER = 0x1,
+  DT_RIGHT = 0x2,
+  DT_VCENTER = 0x4,
+  DT_BOTTOM = 0x8,
+  DT_WORDBREAK = 0x10,
+  DT_SINGLELINE = 0x20,
+  DT_EXPANDTABS = 0x40,
+  DT_NOCLIP = 0x100,
+  DT_CALCRECT = 0x400,
+  DT_NOPREFIX = 0x800,
+  DT_HIDEPREFIX = 0x100000,
+  DT_END_ELLIPSIS = 0x8000,
+};
+
+class TCanvas {
+ public:
+  explicit TCanvas(TBitmap& bitmap);
+  TBitmap& Bitmap() const { return *bitmap_; }
+
+  TPen& Pen() { return pen_; }
+  TBrush& Brush() { return brush_; }
+  TFont& Font() { return font_; }
+  void SetFont(const TFont& font) { font_ = font; }
+
+  // Origin and clipping: drawing coordinates are offset by the origin, and
+  // nothing is drawn outside the clip rectangle (in bitmap coordinates).
+  // Child controls paint through these. Save/Restore nest.
+  TPoint Origin() const { return origin_; }
+  void SetOrigin(int x, int y) { origin_ = {x, y}; }
+  TRect ClipRect() const;  // in drawing coordinates
+  void IntersectClipRect(const TRect& rect);  // rect in drawing coordinates
+  void Save();
+  void Restore();
+
+  void FillRect(const TRect& rect);  // brush colour; nothing for clNone / bsClear
+  void FrameRect(const TRect& rect);  // one-pixel frame in the brush colour
+  void Rectangle(const TRect& rect);  // pen outline, brush inside
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);  // draws from the pen position, end point excluded
+  TPoint PenPos() const { return pen_pos_; }
+  TColor Pixel(int x, int y) const;  // clNone outside the clip or bitmap
+  void SetPixel(int x, int y, TColor color);
+  void Polyline(const std::vector<TPoint>& points);
+  void Ellipse(const TRect& rect);  // pen outline, brush inside
+
+  // Text in the current font and colour; the brush fills the text box first
+  // unless the brush style is bsClear. y is the top of the text line.
+  void TextOut(int x, int y, std::string_view text);
+  void TextRect(const TRect& rect, int x, int y, std::string_view text);  // clipped to rect
+  TSize TextExtent(std::string_view text);  // one line, no prefix handling
+  int TextWidth(std::string_view text) { return TextExtent(text).cx; }
+  int TextHeight(std::string_view text) { return TextExtent(text).cy; }
+  // The platform's DrawText: word breaking at blanks (a word wider than the
+  // rectangle is broken where it must), CR LF / LF line breaks, "&" prefix
+  // underlining unless DT_NOPREFIX ("&&" is one "&"), alignment, and with
+  // DT_CALCRECT only the measuring (rect's right and bottom adjusted).
+  // Returns the height of the drawn text.
+  int DrawText(std::string_view text, TRect& rect, unsigned format);
+
+  // Graphics: Draw at natural size, StretchDraw into rect (the graphic's own
+  // transparency applies).
+  void Draw(int x, int y, const TGraphic& graphic);
+  void StretchDraw(const TRect& rect, const TGraphic& graphic);
+  // Bitmap blits: plain copy (stretched when the sizes differ, nearest pixel),
+  // and copy leaving out source pixels of transparent_color.
+  void CopyRect(const TRect& dest, const TBitmap& source, const TRect& source_rect);
+  void StretchDrawTransparent(const TRect& dest, const TBitmap& source, const TRect& source_rect,
+                              TColor transparent_color);
+
+ private:
+  struct State {
+    TPoint origin;
+    TRect clip;
+  };
+  TBitmap* bitmap_;
+  TPen pen_;
+  TBrush brush_;
+  TFont font_;
+  TPoint pen_pos_;
+  TPoint origin_;
+  TRect clip_;  // bitmap coordinates
+  std::vector<State> saved_;
+};
+
+}  // namespace fw

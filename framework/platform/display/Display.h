@@ -1,0 +1,49 @@
+#pragma once
+// A display backend puts the framework's top-level windows on a screen: it
+// creates native windows, presents their off-screen bitmaps, and turns native
+// input into window messages posted to the framework window they belong to.
+// Backends: headless (memory only; tests drive it), x11.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/app/Messages.h"
+#include "framework/graphics/Types.h"
+
+namespace fw {
+
+class TBitmap;
+class TApplication;
+
+class TDisplayBackend {
+ public:
+  virtual ~TDisplayBackend() = default;
+  virtual std::string Name() const = 0;
+  virtual int ScreenWidth() const = 0;
+  virtual int ScreenHeight() const = 0;
+
+  // A native top-level window for the framework window `window`; bounds are
+  // the client area in screen coordinates.
+  virtual void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption) = 0;
+  virtual void DestroyNativeWindow(HWND window) = 0;
+  virtual void ShowNativeWindow(HWND window, bool visible) = 0;
+  virtual void SetCaption(HWND window, const std::string& caption) = 0;
+  // Icon images, largest first (e.g. 48, 32 and 16 pixels square).
+  virtual void SetIcon(HWND window, const std::vector<const TBitmap*>& images) = 0;
+  virtual void SetBounds(HWND window, const TRect& client_bounds) = 0;
+  // Copies the dirty part of the client bitmap to the screen now.
+  virtual void Present(HWND window, const TBitmap& client, const TRect& dirty) = 0;
+
+  // Descriptor to wait on together with sockets (-1: none).
+  virtual int EventFd() const = 0;
+  // Turns the native events that have arrived into posted messages (mouse
+  // messages carry client coordinates; WM_CLOSE for the close button).
+  virtual void DispatchNativeEvents(TApplication& application) = 0;
+  virtual std::string ClipboardText() { return {}; }
+};
+
+// x11 when a display can be opened, else null with the reason in `error`.
+std::unique_ptr<TDisplayBackend> CreateX11Backend(std::string& error);
+std::unique_ptr<TDisplayBackend> CreateHeadlessBackend();
+
+}  // namespace fw
