@@ -1,5 +1,6 @@
 # uw_add_gtest(NAME name LABELS l1 l2 SOURCES a.cpp b.cpp LIBS lib...)
 # One test executable per area; every TEST in it becomes its own ctest test.
+find_package(GTest REQUIRED)
 include(GoogleTest)
 function(uw_add_gtest)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})

@@ -17,9 +17,14 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 
 TComponent::~TComponent() {
   state_ |= csDestroying;
-  // Children go first, last created first, each leaving the list itself.
-  while (!components_.empty()) delete components_.back();
+  DestroyComponents();
   if (owner_) owner_->RemoveComponent(this);
+}
+
+void TComponent::DestroyComponents() {
+  state_ |= csDestroying;
+  // Last created first, each leaving the list itself.
+  while (!components_.empty()) delete components_.back();
 }
 
 void TComponent::BeginLoading() {

@@ -47,6 +47,9 @@ class TComponent : public TPersistent {
 
  protected:
   virtual void Loaded();
+  // Destroys the owned components now; a destructor whose members the
+  // children still use calls this first.
+  void DestroyComponents();
 
  private:
   void InsertComponent(TComponent* child);

@@ -224,6 +224,9 @@ int Send(TSocket s, const void* data, int length, int flags) {
   if (n < 0) {
     int err = errno;
     if (AsyncEntry* e = FindAsync(s); e && (err == EAGAIN || err == EWOULDBLOCK)) e->write_armed = true;
+    // A stream socket that never connected reports "not connected" on the
+    // platform whose codes we keep, where this system reports a broken pipe.
+    if (err == EPIPE && !PeerIsConnected(s)) return Fail(WSAENOTCONN);
     return Fail(WinsockCodeFromErrno(err));
   }
   return static_cast<int>(n);
