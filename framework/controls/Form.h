@@ -1,9 +1,13 @@
 #pragma once
-// PLACEHOLDER until the controls land: the form class the application shows.
+// The form class applications derive from.
+#include "framework/controls/CustomForm.h"
+
 namespace fw {
-class TCustomForm {
+
+class TForm : public TCustomForm {
  public:
-  virtual ~TCustomForm() = default;
-  virtual void Show() {}
+  explicit TForm(TComponent* owner) : TCustomForm(owner) {}
+  std::string ClassName() const override { return "TForm"; }
 };
+
 }  // namespace fw

@@ -68,6 +68,9 @@ class TBitmap : public TGraphic {
   void Draw(TCanvas& canvas, const TRect& rect) const override;
   void LoadFromStream(TStream& stream) override;  // Windows .bmp (1/4/8/24/32 bits)
   void SaveToStream(TStream& stream) const override;
+  // Stored form: a 32-bit little-endian byte count, then the .bmp data.
+  void ReadData(TStream& stream) override;
+  void WriteData(TStream& stream) const override;
   std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
   void Assign(const TPersistent* source) override;
 
@@ -81,6 +84,10 @@ class TBitmap : public TGraphic {
   std::vector<TPaletteEntry> palette_;
   TColor transparent_color_ = clDefault;
   std::unique_ptr<TCanvas> canvas_;
+
+  void ConvertFrom(const TBitmap& old);
+  uint32_t PaletteRGB(int index) const;
+  int NearestIndex(uint32_t rgb) const;
 };
 
 }  // namespace fw

@@ -13,6 +13,7 @@ namespace fw {
 
 class TBitmap;
 class TGraphic;
+class TFontFace;
 
 enum class TPenStyle { psSolid, psDash, psDot, psClear };
 enum class TPenMode { pmCopy, pmNot, pmXor };
@@ -87,7 +88,8 @@ class TCanvas {
   int TextWidth(std::string_view text) { return TextExtent(text).cx; }
   int TextHeight(std::string_view text) { return TextExtent(text).cy; }
   // The platform's DrawText: word breaking at blanks (a word wider than the
-  // rectangle is broken where it must), CR LF / LF line breaks, "&" prefix
+  // rectangle stays whole on its own line and is clipped), CR LF / LF / CR
+  // line breaks, "&" prefix
   // underlining unless DT_NOPREFIX ("&&" is one "&"), alignment, and with
   // DT_CALCRECT only the measuring (rect's right and bottom adjusted).
   // Returns the height of the drawn text.
@@ -108,6 +110,18 @@ class TCanvas {
     TPoint origin;
     TRect clip;
   };
+  TRect Visible() const;  // clip rectangle within the bitmap, bitmap coordinates
+  uint32_t* Row(int y);   // a row of the (then 32-bit) bitmap
+  void Fill(const TRect& bitmap_rect, uint32_t pixel);
+  void DrawLine(TPoint from, TPoint to);
+  void PlotPen(int x, int y, uint32_t pixel);
+  TFontFace* Face();
+  void DrawRun(int x, int y, std::string_view text, const std::vector<bool>* underline,
+               TFontFace& face, int tab_width);
+  void BlendGlyph(int x, int y, const uint8_t* coverage, int width, int rows, uint32_t pixel);
+  void Blit(const TRect& dest, const TBitmap& source, const TRect& source_rect, bool transparent,
+            uint32_t key);
+
   TBitmap* bitmap_;
   TPen pen_;
   TBrush brush_;

@@ -40,6 +40,9 @@ class TDisplayBackend {
   // messages carry client coordinates; WM_CLOSE for the close button).
   virtual void DispatchNativeEvents(TApplication& application) = 0;
   virtual std::string ClipboardText() { return {}; }
+  // Called on every turn of a modal loop (a form's ShowModal, a message box)
+  // with the modal window; the headless backend lets tests answer boxes here.
+  virtual void ModalLoopTurn(HWND window) { (void)window; }
 };
 
 // x11 when a display can be opened, else null with the reason in `error`.

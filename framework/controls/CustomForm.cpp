@@ -1,0 +1,567 @@
+#include "framework/controls/CustomForm.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "framework/app/Application.h"
+#include "framework/controls/BitBtn.h"
+#include "framework/controls/Screen.h"
+#include "framework/graphics/Canvas.h"
+#include "framework/platform/display/Display.h"
+
+namespace fw {
+
+namespace {
+
+// Posted to a form that asked to be destroyed once its pending messages ran.
+constexpr uint32_t CM_RELEASE = WM_USER + 0x7F00;
+
+TShiftState ShiftFromModifiers(uint32_t mk) {
+  TShiftState s = 0;
+  if (mk & MK_SHIFT) s |= ssShift;
+  if (mk & MK_CONTROL) s |= ssCtrl;
+  if (mk & MK_ALT) s |= ssAlt;
+  return s;
+}
+
+// Restores the canvas's origin and clip however painting ends.
+class TCanvasScope {
+ public:
+  explicit TCanvasScope(TCanvas& canvas) : canvas_(canvas) { canvas_.Save(); }
+  ~TCanvasScope() { canvas_.Restore(); }
+  TCanvasScope(const TCanvasScope&) = delete;
+  TCanvasScope& operator=(const TCanvasScope&) = delete;
+
+ private:
+  TCanvas& canvas_;
+};
+
+bool Inside(const TControl* subtree, const TControl* control) {
+  if (!control) return false;
+  if (subtree == control) return true;
+  auto* win = dynamic_cast<const TWinControl*>(subtree);
+  return win && win->ContainsControl(control);
+}
+
+template <class Pred>
+TButton* FindButton(const TWinControl* parent, Pred pred) {
+  for (int i = parent->ControlCount() - 1; i >= 0; --i) {
+    TControl* c = parent->Controls(i);
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (auto* b = dynamic_cast<TButton*>(c); b && pred(b)) return b;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (TButton* b = FindButton(w, pred)) return b;
+  }
+  return nullptr;
+}
+
+bool AcceleratorIn(TWinControl* parent, char key) {
+  for (int i = parent->ControlCount() - 1; i >= 0; --i) {
+    if (i >= parent->ControlCount()) continue;
+    TControl* c = parent->Controls(i);
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (c->DialogChar(key)) return true;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (AcceleratorIn(w, key)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+  SetVisible(false);
+  SetParentColor(false);
+  SetColor(clBtnFace);
+  SetParentFont(false);
+  Screen().AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+  // The controls go while the form they paint on is still whole.
+  DestroyComponents();
+  while (ControlCount() > 0) RemoveControl(Controls(ControlCount() - 1));
+  Screen().RemoveForm(this);
+  if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
+  DestroyHandle();
+}
+
+HWND TCustomForm::Handle() {
+  if (!handle_) CreateHandle();
+  return handle_;
+}
+
+void TCustomForm::CreateHandle() {
+  TApplication& app = InitApplication();
+  PlaceOnScreen();
+  handle_ = app.AllocateHWnd([this](uint32_t m, WPARAM w, LPARAM l) { return WndProc(m, w, l); });
+  TDisplayBackend& backend = app.Backend();
+  backend.CreateNativeWindow(handle_, Bounds(Left(), Top(), Width(), Height()), Caption());
+  if (!icon_.empty()) SetIcon(icon_);
+}
+
+void TCustomForm::DestroyHandle() {
+  if (!handle_) return;
+  if (Application) {
+    Application->Backend().DestroyNativeWindow(handle_);
+    Application->DeallocateHWnd(handle_);
+  }
+  handle_ = 0;
+}
+
+void TCustomForm::PlaceOnScreen() {
+  if (placed_) return;
+  placed_ = true;
+  if (position_ == TPosition::poScreenCenter ||
+      (position_ == TPosition::poMainFormCenter && !(Application && Application->MainForm()))) {
+    int left = std::max(0, (Screen().Width() - Width()) / 2);
+    int top = std::max(0, (Screen().Height() - Height()) / 2);
+    SetBounds(left, top, Width(), Height());
+  } else if (position_ == TPosition::poMainFormCenter) {
+    TCustomForm* main = Application->MainForm();
+    SetBounds(main->Left() + (main->Width() - Width()) / 2, main->Top() + (main->Height() - Height()) / 2,
+              Width(), Height());
+  }
+}
+
+void TCustomForm::SetPosition(TPosition value) {
+  position_ = value;
+  placed_ = false;
+  if (handle_) PlaceOnScreen();
+}
+
+void TCustomForm::SetBounds(int left, int top, int width, int height) {
+  TWinControl::SetBounds(left, top, width, height);
+  if (handle_ && Application)
+    Application->Backend().SetBounds(handle_, Bounds(Left(), Top(), Width(), Height()));
+}
+
+void TCustomForm::SetIcon(std::vector<TBitmap> images) {
+  icon_ = std::move(images);
+  if (!handle_ || !Application) return;
+  std::vector<const TBitmap*> list;
+  for (const TBitmap& b : icon_) list.push_back(&b);
+  Application->Backend().SetIcon(handle_, list);
+}
+
+void TCustomForm::Resize() {
+  bitmap_.SetSize(Width(), Height());
+  InvalidateRect(ClientRect());
+  TWinControl::Resize();
+}
+
+void TCustomForm::Loaded() { TWinControl::Loaded(); }
+
+void TCustomForm::TextChanged() {
+  if (handle_ && Application) Application->Backend().SetCaption(handle_, Caption());
+}
+
+void TCustomForm::VisibleChanged() {
+  if (Visible()) {
+    Handle();
+    PlaceOnScreen();
+    if (bitmap_.Width() != Width() || bitmap_.Height() != Height()) bitmap_.SetSize(Width(), Height());
+    InvalidateRect(ClientRect());
+    Application->Backend().ShowNativeWindow(handle_, true);
+    Screen().FormShown(this);
+    if (!active_control_ || !active_control_->CanFocus()) {
+      TWinControl* wanted = active_control_;
+      active_control_ = nullptr;
+      if (!wanted || !SetFocusedControl(wanted)) SelectFirst();
+    } else {
+      active_control_->DoEnter();
+    }
+    if (OnShow) OnShow(this);
+  } else {
+    capture_ = hover_ = pressed_ = nullptr;
+    if (handle_ && Application) Application->Backend().ShowNativeWindow(handle_, false);
+    if (OnHide) OnHide(this);
+  }
+}
+
+void TCustomForm::Show() {
+  SetVisible(true);
+  Screen().FormShown(this);
+}
+
+void TCustomForm::Hide() { SetVisible(false); }
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+  if (!Visible()) {
+    // Remembered for when the form is shown.
+    if (!control || ContainsControl(control)) active_control_ = control;
+    return;
+  }
+  SetFocusedControl(control);
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* control) {
+  if (control == active_control_) return true;
+  if (control == this) control = nullptr;
+  if (control && (!ContainsControl(control) || !control->CanFocus())) return false;
+  TWinControl* old = active_control_;
+  active_control_ = control;
+  if (old) old->DoExit();
+  if (control && active_control_ == control) control->DoEnter();
+  return true;
+}
+
+void TCustomForm::SelectNext(TWinControl* current, bool forward, bool check_tab_stop) {
+  TWinControl* next = FindNextControl(current, forward, check_tab_stop);
+  if (next) SetFocusedControl(next);
+}
+
+TButton* TCustomForm::DefaultButton() const {
+  return FindButton(this, [](TButton* b) { return b->Default(); });
+}
+
+TButton* TCustomForm::CancelButton() const {
+  return FindButton(this, [](TButton* b) { return b->Cancel(); });
+}
+
+void TCustomForm::SetOtherFormsEnabled(bool enabled, std::vector<TCustomForm*>& changed) {
+  if (enabled) {
+    for (TCustomForm* f : changed)
+      for (int i = 0; i < Screen().FormCount(); ++i)
+        if (Screen().Forms(i) == f) f->SetEnabled(true);
+    changed.clear();
+    return;
+  }
+  for (int i = 0; i < Screen().FormCount(); ++i) {
+    TCustomForm* f = Screen().Forms(i);
+    if (f != this && f->Visible() && f->Enabled()) {
+      f->SetEnabled(false);
+      changed.push_back(f);
+    }
+  }
+}
+
+int TCustomForm::ShowModal() {
+  if (modal_) throw EInvalidOperation("Cannot make a visible window modal");
+  TApplication& app = InitApplication();
+  std::vector<TCustomForm*> disabled;
+  SetOtherFormsEnabled(false, disabled);
+  modal_ = true;
+  modal_result_ = mrNone;
+  struct Restore {
+    TCustomForm* form;
+    std::vector<TCustomForm*>& disabled;
+    ~Restore() {
+      form->modal_ = false;
+      form->Hide();
+      form->SetOtherFormsEnabled(true, disabled);
+    }
+  } restore{this, disabled};
+  Show();
+  while (modal_result_ == mrNone) {
+    TMsg msg;
+    if (app.PeekMessage(msg, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        // The outer loop must still see it.
+        app.PostQuitMessage(static_cast<int>(msg.wParam));
+        modal_result_ = mrCancel;
+        break;
+      }
+      app.TranslateMessage(msg);
+      app.DispatchMessage(msg);
+      continue;
+    }
+    app.Backend().ModalLoopTurn(handle_);
+    if (modal_result_ != mrNone) break;
+    app.WaitMessage(-1);
+  }
+  return modal_result_;
+}
+
+bool TCustomForm::CloseQuery() {
+  bool can_close = true;
+  if (OnCloseQuery) OnCloseQuery(this, can_close);
+  return can_close;
+}
+
+void TCustomForm::Close() {
+  if (!CloseQuery()) return;
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == TCloseAction::caNone) return;
+  if (modal_) {
+    if (modal_result_ == mrNone) modal_result_ = mrCancel;
+    return;
+  }
+  if (Application && Application->MainForm() == this) {
+    Application->Terminate();
+    return;
+  }
+  if (action == TCloseAction::caFree) Release();
+  else Hide();
+}
+
+void TCustomForm::Release() {
+  if (Application) Application->PostMessage(Handle(), CM_RELEASE, 0, 0);
+}
+
+void TCustomForm::InvalidateRect(const TRect& rect) {
+  TRect r = Intersect(rect, ClientRect());
+  if (r.IsEmpty()) return;
+  dirty_ = Union(dirty_, r);
+  if (handle_ && Visible() && Application) Application->InvalidateWindow(handle_);
+}
+
+void TCustomForm::PaintPending() {
+  if (dirty_.IsEmpty() || !handle_ || !Visible()) return;
+  TRect area = dirty_;
+  dirty_ = {};
+  if (Application) Application->ValidateWindow(handle_);
+  PaintArea(area);
+  Application->Backend().Present(handle_, bitmap_, area);
+}
+
+void TCustomForm::RepaintControl(TControl* control) {
+  if (!handle_ || !Visible() || !Application) return;
+  if (control == this) {
+    dirty_ = {};
+    Application->ValidateWindow(handle_);
+    PaintArea(ClientRect());
+    Application->Backend().Present(handle_, bitmap_, ClientRect());
+    return;
+  }
+  if (!control->Showing() || control->ParentForm() != this) return;
+  TPoint o = control->FormOrigin();
+  TRect area = Bounds(o.X, o.Y, control->Width(), control->Height());
+  for (TControl* p = control->Parent(); p && p != this; p = p->Parent()) {
+    TPoint po = p->FormOrigin();
+    area = Intersect(area, Bounds(po.X, po.Y, p->Width(), p->Height()));
+  }
+  area = Intersect(area, ClientRect());
+  if (area.IsEmpty()) return;
+  if (bitmap_.Width() != Width() || bitmap_.Height() != Height()) bitmap_.SetSize(Width(), Height());
+  if (control->Opaque()) {
+    TCanvas& canvas = bitmap_.Canvas();
+    TCanvasScope scope(canvas);
+    canvas.SetOrigin(0, 0);
+    PaintTree(control, canvas, area);
+  } else {
+    PaintArea(area);
+  }
+  Application->Backend().Present(handle_, bitmap_, area);
+}
+
+void TCustomForm::PaintArea(const TRect& area) {
+  if (bitmap_.Width() != Width() || bitmap_.Height() != Height()) bitmap_.SetSize(Width(), Height());
+  TCanvas& canvas = bitmap_.Canvas();
+  TCanvasScope scope(canvas);
+  canvas.SetOrigin(0, 0);
+  PaintTree(this, canvas, area);
+}
+
+void TCustomForm::PaintTree(TControl* control, TCanvas& canvas, const TRect& clip) {
+  // Depth-first in z-order; each control clipped to its parent's rectangle.
+  if (!control->Visible() || control->Width() <= 0 || control->Height() <= 0) return;
+  TPoint o = control->FormOrigin();
+  TRect r = Intersect(clip, Bounds(o.X, o.Y, control->Width(), control->Height()));
+  if (r.IsEmpty()) return;
+  {
+    TCanvasScope scope(canvas);
+    canvas.SetOrigin(o.X, o.Y);
+    canvas.IntersectClipRect(Offset(r, -o.X, -o.Y));
+    canvas.Pen() = TPen{};
+    canvas.Brush() = TBrush{};
+    canvas.Brush().Color = control->Color();
+    UseFont(canvas, control->Font());
+    control->Paint(canvas);
+  }
+  auto* win = dynamic_cast<TWinControl*>(control);
+  if (!win) return;
+  for (int i = 0; i < win->ControlCount(); ++i) PaintTree(win->Controls(i), canvas, r);
+}
+
+void TCustomForm::Paint(TCanvas& canvas) {
+  canvas.Brush().Color = Color();
+  canvas.Brush().Style = TBrushStyle::bsSolid;
+  canvas.FillRect(ClientRect());
+}
+
+LRESULT TCustomForm::WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      PaintPending();
+      return 0;
+    case WM_CLOSE:
+      if (Enabled()) Close();
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+      if (Enabled() && Visible()) HandleMouse(message, wParam, lParam);
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (Enabled() && Visible())
+        HandleKeyDown(static_cast<uint32_t>(wParam), ShiftFromModifiers(static_cast<uint32_t>(HiWord(lParam))));
+      return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (Enabled() && Visible())
+        HandleKeyUp(static_cast<uint32_t>(wParam), ShiftFromModifiers(static_cast<uint32_t>(HiWord(lParam))));
+      return 0;
+    case WM_CHAR:
+      if (Enabled() && Visible()) HandleChar(static_cast<char>(wParam & 0xFF));
+      return 0;
+    case CM_RELEASE:
+      delete this;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+TControl* TCustomForm::HitTest(int x, int y) const {
+  // The deepest visible control under the point; a disabled one swallows it.
+  const TControl* target = this;
+  int lx = x, ly = y;
+  for (;;) {
+    auto* win = dynamic_cast<const TWinControl*>(target);
+    if (!win) break;
+    TControl* child = win->ControlAtPos(lx, ly);
+    if (!child) break;
+    if (!child->Enabled()) return nullptr;
+    lx -= child->Left();
+    ly -= child->Top();
+    target = child;
+  }
+  return const_cast<TControl*>(target);
+}
+
+void TCustomForm::SetHover(TControl* control) {
+  if (control == hover_) return;
+  TControl* old = hover_;
+  hover_ = control;
+  if (old) old->MouseLeave();
+  if (control && hover_ == control) control->MouseEnter();
+}
+
+void TCustomForm::HandleMouse(uint32_t message, WPARAM wParam, LPARAM lParam) {
+  int x = LoWord(lParam), y = HiWord(lParam);
+  TShiftState shift = ShiftFromModifiers(static_cast<uint32_t>(wParam));
+  auto local = [x, y](TControl* c) {
+    TPoint o = c->FormOrigin();
+    return TPoint{x - o.X, y - o.Y};
+  };
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      TControl* target = HitTest(x, y);
+      SetHover(target);
+      if (!target) return;
+      capture_ = pressed_ = target;
+      auto* win = dynamic_cast<TWinControl*>(target);
+      if (win && win != this && win->TabStop() && win->CanFocus()) SetFocusedControl(win);
+      if (pressed_ != target) return;  // gone while focusing
+      TPoint p = local(target);
+      target->MouseDown(TMouseButton::mbLeft, shift | ssLeft, p.X, p.Y);
+      if (message == WM_LBUTTONDBLCLK && pressed_ == target) target->DblClick();
+      return;
+    }
+    case WM_MOUSEMOVE: {
+      if (capture_) {
+        TPoint p = local(capture_);
+        capture_->MouseMove(shift | ssLeft, p.X, p.Y);
+        return;
+      }
+      TControl* target = HitTest(x, y);
+      SetHover(target);
+      if (target && hover_ == target) {
+        TPoint p = local(target);
+        target->MouseMove(shift, p.X, p.Y);
+      }
+      return;
+    }
+    case WM_LBUTTONUP: {
+      TControl* target = capture_;
+      capture_ = nullptr;
+      if (!target) return;
+      pressed_ = target;
+      TPoint p = local(target);
+      target->MouseUp(TMouseButton::mbLeft, shift, p.X, p.Y);
+      // Click when released inside the control that took the press.
+      if (pressed_ == target && target->Enabled() && target->ClickEvents() && Rect(0, 0, target->Width(), target->Height()).Contains(p.X, p.Y)) {
+        pressed_ = nullptr;
+        target->Click();
+      } else {
+        pressed_ = nullptr;
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+bool TCustomForm::Accelerator(char key) {
+  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+  if (upper == 0) return false;
+  return AcceleratorIn(this, upper);
+}
+
+bool TCustomForm::DialogKey(uint32_t key, TShiftState shift) {
+  TWinControl* focused = active_control_;
+  TWantKeys wants = focused ? focused->WantKeys() : 0;
+  if ((shift & ssAlt) && ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')))
+    return Accelerator(static_cast<char>(key));
+  switch (key) {
+    case VK_TAB:
+      if ((wants & wkTab) || (shift & (ssCtrl | ssAlt))) return false;
+      SelectNext(focused, (shift & ssShift) == 0, true);
+      return true;
+    case VK_RETURN: {
+      if (wants & wkReturn) return false;
+      if (dynamic_cast<TButton*>(focused)) return false;  // a focused button presses itself
+      TButton* b = DefaultButton();
+      if (!b) return false;
+      b->Press();
+      return true;
+    }
+    case VK_ESCAPE: {
+      if (wants & wkEscape) return false;
+      TButton* b = CancelButton();
+      if (!b) return false;
+      b->Press();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TCustomForm::HandleKeyDown(uint32_t key, TShiftState shift) {
+  if (active_control_ && !active_control_->CanFocus()) SetFocusedControl(nullptr);
+  if (DialogKey(key, shift)) return;
+  if (active_control_) active_control_->KeyDown(key, shift);
+}
+
+void TCustomForm::HandleKeyUp(uint32_t key, TShiftState shift) {
+  if (active_control_ && active_control_->CanFocus()) active_control_->KeyUp(key, shift);
+}
+
+void TCustomForm::HandleChar(char key) {
+  if (active_control_ && !active_control_->CanFocus()) SetFocusedControl(nullptr);
+  TWinControl* focused = active_control_;
+  // A letter alone is an accelerator when the focused control takes no text.
+  bool takes_chars = focused && (focused->WantKeys() & wkChars);
+  if (!takes_chars && static_cast<unsigned char>(key) > ' ' && Accelerator(key)) return;
+  if (focused) focused->KeyPress(key);
+}
+
+void TCustomForm::ControlRemoved(TControl* control) {
+  if (Inside(control, active_control_)) {
+    TWinControl* old = active_control_;
+    active_control_ = nullptr;
+    (void)old;  // no exit notification: it is leaving the form
+  }
+  if (Inside(control, capture_)) capture_ = nullptr;
+  if (Inside(control, hover_)) hover_ = nullptr;
+  if (Inside(control, pressed_)) pressed_ = nullptr;
+}
+
+}  // namespace fw

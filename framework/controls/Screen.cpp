@@ -1,0 +1,49 @@
+#include "framework/controls/Screen.h"
+
+#include <algorithm>
+
+#include "framework/app/Application.h"
+#include "framework/controls/CustomForm.h"
+#include "framework/graphics/Bitmap.h"
+#include "framework/platform/display/Display.h"
+
+namespace fw {
+
+TScreen::TScreen() = default;
+TScreen::~TScreen() = default;
+
+TScreen& Screen() {
+  static TScreen screen;
+  return screen;
+}
+
+int TScreen::Width() const { return Application ? Application->Backend().ScreenWidth() : 1024; }
+int TScreen::Height() const { return Application ? Application->Backend().ScreenHeight() : 768; }
+
+TCustomForm* TScreen::ActiveForm() const {
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+    if ((*it)->Visible() && (*it)->Enabled()) return *it;
+  return nullptr;
+}
+
+TCustomForm* TScreen::FindForm(HWND window) const {
+  for (TCustomForm* f : forms_)
+    if (f->HandleAllocated() && f->Handle() == window) return f;
+  return nullptr;
+}
+
+TBitmap& TScreen::MeasureBitmap() {
+  if (!measure_) measure_ = std::make_unique<TBitmap>(1, 1);
+  return *measure_;
+}
+
+void TScreen::AddForm(TCustomForm* form) { forms_.push_back(form); }
+
+void TScreen::RemoveForm(TCustomForm* form) { std::erase(forms_, form); }
+
+void TScreen::FormShown(TCustomForm* form) {
+  std::erase(forms_, form);
+  forms_.push_back(form);
+}
+
+}  // namespace fw

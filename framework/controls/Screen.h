@@ -1,0 +1,40 @@
+#pragma once
+// The screen: its size (from the display backend) and the forms that exist.
+#include <memory>
+#include <vector>
+
+#include "framework/app/Messages.h"
+
+namespace fw {
+
+class TCustomForm;
+class TBitmap;
+
+class TScreen {
+ public:
+  TScreen();
+  ~TScreen();
+  int Width() const;
+  int Height() const;
+  int FormCount() const { return static_cast<int>(forms_.size()); }
+  TCustomForm* Forms(int index) const { return forms_.at(static_cast<size_t>(index)); }
+  // The form shown last that takes input (a modal box while one runs).
+  TCustomForm* ActiveForm() const;
+  // The form whose framework window is `window`, or null.
+  TCustomForm* FindForm(HWND window) const;
+  // A scratch bitmap to measure text on.
+  TBitmap& MeasureBitmap();
+
+  void AddForm(TCustomForm* form);
+  void RemoveForm(TCustomForm* form);
+  void FormShown(TCustomForm* form);
+
+ private:
+  std::vector<TCustomForm*> forms_;  // in order of last showing
+  std::unique_ptr<TBitmap> measure_;
+};
+
+// The process-wide screen object.
+TScreen& Screen();
+
+}  // namespace fw

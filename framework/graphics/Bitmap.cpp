@@ -1,0 +1,530 @@
+#include "framework/graphics/Bitmap.h"
+
+#include <png.h>
+
+#include <climits>
+#include <cstring>
+#include <unordered_map>
+
+#include "framework/core/Exception.h"
+#include "framework/core/Stream.h"
+#include "framework/graphics/Canvas.h"
+
+namespace fw {
+namespace {
+
+// More pixels than this is a corrupt header or a mistake, not a picture.
+constexpr int64_t kMaxPixels = int64_t{1} << 26;
+constexpr const char* kInvalidBitmap = "Bitmap image is not valid";
+
+int StrideFor(int width, TPixelFormat format) {
+  if (format == TPixelFormat::pf32bit) return width * 4;
+  return ((width * BitsPerPixel(format) + 31) / 32) * 4;
+}
+
+uint32_t PaletteToRGB(const TPaletteEntry& e) {
+  return (static_cast<uint32_t>(e.Red) << 16) | (static_cast<uint32_t>(e.Green) << 8) | e.Blue;
+}
+
+// Palettes to convert into when none was set: black and white, the sixteen
+// standard colours, and 3-3-2 levels for 256 colours.
+std::vector<TPaletteEntry> DefaultPalette(TPixelFormat format) {
+  std::vector<TPaletteEntry> palette;
+  switch (format) {
+    case TPixelFormat::pf1bit:
+      palette = {{0, 0, 0}, {255, 255, 255}};
+      break;
+    case TPixelFormat::pf4bit:
+      palette = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                 {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                 {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                 {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+      break;
+    case TPixelFormat::pf8bit:
+      for (int i = 0; i < 256; ++i)
+        palette.push_back({static_cast<uint8_t>(((i >> 5) & 7) * 255 / 7),
+                           static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7),
+                           static_cast<uint8_t>((i & 3) * 255 / 3)});
+      break;
+    case TPixelFormat::pf32bit:
+      break;
+  }
+  return palette;
+}
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+// The .bmp header fields this reader uses.
+struct BmpInfo {
+  int width = 0, height = 0, bits = 0;
+  bool top_down = false, core = false;
+  uint32_t compression = 0, colors_used = 0, offset = 0;
+};
+
+BmpInfo ReadBmpHeaders(TStream& stream) {
+  uint8_t file_header[14];
+  stream.ReadBuffer(file_header, sizeof file_header);
+  if (file_header[0] != 'B' || file_header[1] != 'M') throw EInvalidGraphic(kInvalidBitmap);
+  BmpInfo info;
+  info.offset = Get32(file_header + 10);
+  uint8_t size_bytes[4];
+  stream.ReadBuffer(size_bytes, 4);
+  uint32_t header_size = Get32(size_bytes);
+  if (header_size != 12 && (header_size < 40 || header_size > 124))
+    throw EInvalidGraphic(kInvalidBitmap);
+  std::vector<uint8_t> h(header_size);
+  std::memcpy(h.data(), size_bytes, 4);
+  stream.ReadBuffer(h.data() + 4, header_size - 4);
+  int64_t height = 0;
+  if (header_size == 12) {
+    info.core = true;
+    info.width = Get16(&h[4]);
+    height = Get16(&h[6]);
+    info.bits = Get16(&h[10]);
+  } else {
+    info.width = static_cast<int32_t>(Get32(&h[4]));
+    height = static_cast<int32_t>(Get32(&h[8]));
+    info.bits = Get16(&h[14]);
+    info.compression = Get32(&h[16]);
+    info.colors_used = Get32(&h[32]);
+  }
+  uint32_t masks[3] = {0xFF0000, 0xFF00, 0xFF};
+  if (info.compression == 3) {
+    if (header_size >= 52) {
+      for (int i = 0; i < 3; ++i) masks[i] = Get32(&h[40 + 4 * i]);
+    } else {
+      uint8_t m[12];
+      stream.ReadBuffer(m, sizeof m);
+      for (int i = 0; i < 3; ++i) masks[i] = Get32(m + 4 * i);
+    }
+  }
+  info.top_down = height < 0;
+  height = height < 0 ? -height : height;
+  bool bits_ok = info.bits == 1 || info.bits == 4 || info.bits == 8 || info.bits == 24 || info.bits == 32;
+  // Only uncompressed pixels (bit fields only in the plain 8-8-8 layout).
+  bool compression_ok = info.compression == 0 ||
+                        (info.compression == 3 && info.bits == 32 && masks[0] == 0xFF0000 &&
+                         masks[1] == 0xFF00 && masks[2] == 0xFF);
+  if (!bits_ok || !compression_ok || info.width < 0 || height > INT_MAX ||
+      info.width * height > kMaxPixels || (info.bits <= 8 && info.colors_used > 256u))
+    throw EInvalidGraphic(kInvalidBitmap);
+  info.height = static_cast<int>(height);
+  return info;
+}
+
+// libpng sink into a byte vector.
+void PngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+void PngFlush(png_structp) {}
+
+// libpng leaves through longjmp on errors, so nothing here has a destructor.
+bool EncodePng(std::vector<uint8_t>* out, png_bytep* rows, int width, int height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, out, PngWrite, PngFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// Registers the class and its file extension at start-up.
+struct BitmapRegistrar {
+  BitmapRegistrar() {
+    RegisterGraphicClass("TBitmap", [] { return std::make_unique<TBitmap>(); });
+    RegisterFileFormat("bmp", "Bitmaps", "TBitmap");
+  }
+};
+const BitmapRegistrar kBitmapRegistrar;
+
+}  // namespace
+
+int BitsPerPixel(TPixelFormat format) {
+  switch (format) {
+    case TPixelFormat::pf1bit:
+      return 1;
+    case TPixelFormat::pf4bit:
+      return 4;
+    case TPixelFormat::pf8bit:
+      return 8;
+    case TPixelFormat::pf32bit:
+      return 32;
+  }
+  return 32;
+}
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(int width, int height, TPixelFormat format) : format_(format) { SetSize(width, height); }
+
+TBitmap::~TBitmap() = default;
+
+// Events and the canvas belong to the object: copies take the picture only.
+TBitmap::TBitmap(const TBitmap& other)
+    : TGraphic(),
+      width_(other.width_),
+      height_(other.height_),
+      stride_(other.stride_),
+      format_(other.format_),
+      pixels_(other.pixels_),
+      palette_(other.palette_),
+      transparent_color_(other.transparent_color_) {
+  transparent_ = other.transparent_;
+}
+
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+  if (this != &other) {
+    width_ = other.width_;
+    height_ = other.height_;
+    stride_ = other.stride_;
+    format_ = other.format_;
+    pixels_ = other.pixels_;
+    palette_ = other.palette_;
+    transparent_color_ = other.transparent_color_;
+    transparent_ = other.transparent_;
+  }
+  return *this;
+}
+
+void TBitmap::Assign(const TPersistent* source) {
+  if (source == nullptr) {
+    SetSize(0, 0);
+    return;
+  }
+  auto* bitmap = dynamic_cast<const TBitmap*>(source);
+  if (!bitmap) {
+    TGraphic::Assign(source);
+    return;
+  }
+  *this = *bitmap;
+  Changed();
+}
+
+void TBitmap::SetSize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_) return;
+  if (static_cast<int64_t>(width) * height > kMaxPixels) throw EOutOfResources("Out of system resources");
+  TBitmap old(*this);
+  width_ = width;
+  height_ = height;
+  stride_ = StrideFor(width, format_);
+  pixels_.assign(static_cast<size_t>(stride_) * static_cast<size_t>(height_), 0);
+  // Keep what fits, as a resized picture does.
+  int w = std::min(width_, old.width_), h = std::min(height_, old.height_);
+  for (int y = 0; y < h; ++y) {
+    if (format_ == TPixelFormat::pf32bit) {
+      std::memcpy(ScanLine(y), old.ScanLine(y), static_cast<size_t>(w) * 4);
+    } else {
+      for (int x = 0; x < w; ++x) SetPixelIndex(x, y, old.PixelIndex(x, y));
+    }
+  }
+  Changed();
+}
+
+uint8_t* TBitmap::ScanLine(int y) {
+  if (y < 0 || y >= height_ || pixels_.empty()) return nullptr;
+  return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(stride_);
+}
+
+const uint8_t* TBitmap::ScanLine(int y) const {
+  if (y < 0 || y >= height_ || pixels_.empty()) return nullptr;
+  return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(stride_);
+}
+
+void TBitmap::SetPalette(std::vector<TPaletteEntry> palette) {
+  size_t limit = format_ == TPixelFormat::pf32bit ? 256u : (1u << BitsPerPixel(format_));
+  if (palette.size() > limit) palette.resize(limit);
+  palette_ = std::move(palette);
+  Changed();
+}
+
+uint32_t TBitmap::PaletteRGB(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= palette_.size()) return 0;
+  return PaletteToRGB(palette_[static_cast<size_t>(index)]);
+}
+
+int TBitmap::PixelIndex(int x, int y) const {
+  const uint8_t* row = ScanLine(y);
+  if (!row || x < 0 || x >= width_) return 0;
+  switch (format_) {
+    case TPixelFormat::pf1bit:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case TPixelFormat::pf4bit:
+      return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    case TPixelFormat::pf8bit:
+      return row[x];
+    case TPixelFormat::pf32bit:
+      return 0;
+  }
+  return 0;
+}
+
+void TBitmap::SetPixelIndex(int x, int y, int index) {
+  uint8_t* row = ScanLine(y);
+  if (!row || x < 0 || x >= width_ || format_ == TPixelFormat::pf32bit) return;
+  if (index < 0 || index >= (1 << BitsPerPixel(format_))) return;
+  switch (format_) {
+    case TPixelFormat::pf1bit: {
+      auto bit = static_cast<uint8_t>(0x80 >> (x & 7));
+      row[x >> 3] = static_cast<uint8_t>(index ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit));
+      break;
+    }
+    case TPixelFormat::pf4bit: {
+      uint8_t& b = row[x >> 1];
+      b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | index) : static_cast<uint8_t>((b & 0x0F) | (index << 4));
+      break;
+    }
+    case TPixelFormat::pf8bit:
+      row[x] = static_cast<uint8_t>(index);
+      break;
+    case TPixelFormat::pf32bit:
+      break;
+  }
+}
+
+uint32_t TBitmap::PixelRGB(int x, int y) const {
+  const uint8_t* row = ScanLine(y);
+  if (!row || x < 0 || x >= width_) return 0;
+  if (format_ == TPixelFormat::pf32bit) return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+  return PaletteRGB(PixelIndex(x, y));
+}
+
+int TBitmap::NearestIndex(uint32_t rgb) const {
+  int best = 0;
+  int best_distance = INT_MAX;
+  size_t limit = std::min<size_t>(palette_.size(), 1u << BitsPerPixel(format_));
+  for (size_t i = 0; i < limit && best_distance > 0; ++i) {
+    int dr = static_cast<int>((rgb >> 16) & 0xFF) - palette_[i].Red;
+    int dg = static_cast<int>((rgb >> 8) & 0xFF) - palette_[i].Green;
+    int db = static_cast<int>(rgb & 0xFF) - palette_[i].Blue;
+    int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat format) {
+  if (format == format_) return;
+  TBitmap old(*this);
+  format_ = format;
+  if (format_ != TPixelFormat::pf32bit) {
+    if (palette_.empty()) palette_ = DefaultPalette(format_);
+    if (palette_.size() > (1u << BitsPerPixel(format_))) palette_.resize(1u << BitsPerPixel(format_));
+  }
+  stride_ = StrideFor(width_, format_);
+  pixels_.assign(static_cast<size_t>(stride_) * static_cast<size_t>(height_), 0);
+  ConvertFrom(old);
+  Changed();
+}
+
+void TBitmap::ConvertFrom(const TBitmap& old) {
+  if (format_ == TPixelFormat::pf32bit) {
+    for (int y = 0; y < height_; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(ScanLine(y));
+      for (int x = 0; x < width_; ++x) row[x] = old.PixelRGB(x, y);
+    }
+    return;
+  }
+  // Indices that fit the new format and point at the same palette keep their
+  // meaning; everything else goes to the nearest palette entry.
+  bool keep_indices = old.format_ != TPixelFormat::pf32bit && old.palette_.size() <= palette_.size();
+  std::unordered_map<uint32_t, int> nearest;
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      if (keep_indices) {
+        SetPixelIndex(x, y, old.PixelIndex(x, y));
+        continue;
+      }
+      uint32_t rgb = old.PixelRGB(x, y);
+      auto it = nearest.find(rgb);
+      if (it == nearest.end()) it = nearest.emplace(rgb, NearestIndex(rgb)).first;
+      SetPixelIndex(x, y, it->second);
+    }
+  }
+}
+
+TCanvas& TBitmap::Canvas() {
+  if (format_ != TPixelFormat::pf32bit) SetPixelFormat(TPixelFormat::pf32bit);
+  if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);
+  return *canvas_;
+}
+
+void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
+  if (Empty() || rect.IsEmpty()) return;
+  TRect source{0, 0, width_, height_};
+  if (!transparent_) {
+    canvas.CopyRect(rect, *this, source);
+    return;
+  }
+  TColor key = transparent_color_ == clDefault ? PixelToColor(PixelRGB(0, height_ - 1)) : transparent_color_;
+  canvas.StretchDrawTransparent(rect, *this, source, key);
+}
+
+void TBitmap::LoadFromStream(TStream& stream) {
+  int64_t start = stream.Position();
+  BmpInfo info = ReadBmpHeaders(stream);
+  size_t entry_size = info.core ? 3 : 4;
+  size_t colors = info.bits <= 8 ? (info.colors_used ? info.colors_used : (1u << info.bits)) : 0;
+  std::vector<uint8_t> raw_palette(colors * entry_size);
+  stream.ReadBuffer(raw_palette.data(), static_cast<int64_t>(raw_palette.size()));
+  int64_t here = stream.Position();
+  if (info.offset != 0 && start + info.offset != here) {
+    if (start + info.offset < here) throw EInvalidGraphic(kInvalidBitmap);
+    stream.SetPosition(start + info.offset);
+  }
+
+  TPixelFormat format = info.bits == 1   ? TPixelFormat::pf1bit
+                        : info.bits == 4 ? TPixelFormat::pf4bit
+                        : info.bits == 8 ? TPixelFormat::pf8bit
+                                         : TPixelFormat::pf32bit;
+  TBitmap loaded(info.width, info.height, format);
+  std::vector<TPaletteEntry> palette;
+  for (size_t i = 0; i < colors; ++i) {
+    const uint8_t* e = &raw_palette[i * entry_size];
+    palette.push_back({e[2], e[1], e[0]});
+  }
+  loaded.SetPalette(std::move(palette));
+
+  int64_t file_stride = ((static_cast<int64_t>(info.width) * info.bits + 31) / 32) * 4;
+  std::vector<uint8_t> row(static_cast<size_t>(file_stride));
+  for (int i = 0; i < info.height; ++i) {
+    stream.ReadBuffer(row.data(), file_stride);
+    uint8_t* out = loaded.ScanLine(info.top_down ? i : info.height - 1 - i);
+    if (!out) continue;  // zero width: no pixels to keep
+    if (info.bits <= 8) {
+      std::memcpy(out, row.data(), static_cast<size_t>(loaded.stride_));
+    } else {
+      auto* pixels = reinterpret_cast<uint32_t*>(out);
+      int step = info.bits / 8;
+      for (int x = 0; x < info.width; ++x) {
+        const uint8_t* p = &row[static_cast<size_t>(x * step)];
+        pixels[x] = (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+      }
+    }
+  }
+  loaded.transparent_ = transparent_;
+  loaded.transparent_color_ = transparent_color_;
+  *this = loaded;
+  Changed();
+}
+
+void TBitmap::SaveToStream(TStream& stream) const {
+  // 32-bit pixels are written as 24 bits: the fourth byte carries nothing.
+  int bits = format_ == TPixelFormat::pf32bit ? 24 : BitsPerPixel(format_);
+  size_t colors = 0;
+  if (bits <= 8) colors = palette_.empty() ? (1u << bits) : palette_.size();
+  int file_stride = ((width_ * bits + 31) / 32) * 4;
+  uint32_t offset = 14 + 40 + static_cast<uint32_t>(colors * 4);
+  uint32_t image_size = static_cast<uint32_t>(file_stride) * static_cast<uint32_t>(height_);
+
+  std::vector<uint8_t> out;
+  out.reserve(offset + image_size);
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, offset + image_size);
+  Put32(out, 0);
+  Put32(out, offset);
+  Put32(out, 40);
+  Put32(out, static_cast<uint32_t>(width_));
+  Put32(out, static_cast<uint32_t>(height_));
+  Put16(out, 1);
+  Put16(out, static_cast<uint32_t>(bits));
+  Put32(out, 0);
+  Put32(out, image_size);
+  Put32(out, 2835);  // 72 dots per inch
+  Put32(out, 2835);
+  Put32(out, palette_.empty() ? 0 : static_cast<uint32_t>(colors));
+  Put32(out, 0);
+  for (size_t i = 0; i < colors; ++i) {
+    TPaletteEntry e = i < palette_.size() ? palette_[i] : TPaletteEntry{};
+    out.insert(out.end(), {e.Blue, e.Green, e.Red, 0});
+  }
+  for (int y = height_ - 1; y >= 0; --y) {
+    const uint8_t* row = ScanLine(y);
+    size_t start = out.size();
+    if (bits <= 8) {
+      out.insert(out.end(), row, row + stride_);
+    } else {
+      for (int x = 0; x < width_; ++x) {
+        uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
+        out.insert(out.end(), {static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p >> 16)});
+      }
+    }
+    out.resize(start + static_cast<size_t>(file_stride), 0);
+  }
+  stream.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+}
+
+void TBitmap::ReadData(TStream& stream) {
+  uint8_t size_bytes[4];
+  stream.ReadBuffer(size_bytes, 4);
+  uint32_t size = Get32(size_bytes);
+  // Read exactly the stored bytes so whatever follows stays in place.
+  std::vector<uint8_t> data(size);
+  stream.ReadBuffer(data.data(), size);
+  TMemoryStream memory(std::move(data));
+  LoadFromStream(memory);
+}
+
+void TBitmap::WriteData(TStream& stream) const {
+  TMemoryStream memory;
+  SaveToStream(memory);
+  std::vector<uint8_t> size;
+  Put32(size, static_cast<uint32_t>(memory.Size()));
+  stream.WriteBuffer(size.data(), 4);
+  stream.WriteBuffer(memory.Memory(), memory.Size());
+}
+
+void TBitmap::SaveToPngFile(const std::string& file_name) const {
+  if (Empty()) throw EInvalidGraphicOperation("Cannot save an empty bitmap as PNG");
+  std::vector<uint8_t> rgb(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 3);
+  std::vector<png_bytep> rows(static_cast<size_t>(height_));
+  for (int y = 0; y < height_; ++y) {
+    uint8_t* out = &rgb[static_cast<size_t>(y) * static_cast<size_t>(width_) * 3];
+    rows[static_cast<size_t>(y)] = out;
+    for (int x = 0; x < width_; ++x) {
+      uint32_t p = PixelRGB(x, y);
+      *out++ = static_cast<uint8_t>(p >> 16);
+      *out++ = static_cast<uint8_t>(p >> 8);
+      *out++ = static_cast<uint8_t>(p);
+    }
+  }
+  std::vector<uint8_t> encoded;
+  if (!EncodePng(&encoded, rows.data(), width_, height_))
+    throw EInvalidGraphicOperation("Cannot encode PNG image");
+  TFileStream file(file_name, fmCreate);
+  file.WriteBuffer(encoded.data(), static_cast<int64_t>(encoded.size()));
+}
+
+}  // namespace fw

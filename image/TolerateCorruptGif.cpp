@@ -1,0 +1,7 @@
+#include "image/TolerateCorruptGif.h"
+
+namespace img {
+
+bool TolerateCorruptGif = true;
+
+}  // namespace img
