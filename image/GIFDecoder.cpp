@@ -143,21 +143,32 @@ bool TGIFDecoder::Decode(const TGIFPixelTarget& target, const TProgressEvent& pr
   if (!GatherPayload()) return true;
   const int c = code_size_min_;
   clear_ = 1u << c;
-  const uint32_t end = clear_ + 1;
+  const uint32_t clear = clear_;
+  const uint32_t end = clear + 1;
   const uint8_t pixel_mask = static_cast<uint8_t>((1u << target.Depth) - 1);
-  for (uint32_t i = 0; i < clear_; ++i) {
+  for (uint32_t i = 0; i < clear; ++i) {
     first_[i] = static_cast<uint8_t>(i & pixel_mask);
     length_[i] = 1;
   }
   int code_size = c + 1;
   uint32_t code_mask = (1u << code_size) - 1;
-  uint32_t next = clear_ + 2;
+  uint32_t next = clear + 2;
   bool grow = true;
   int prev = -1;
   uint64_t bit_pos = 0;
   const uint64_t total_bits = static_cast<uint64_t>(payload_size_) * 8;
   const uint8_t* bytes = payload_.data();
+  const bool report = static_cast<bool>(progress);
   int last_percent = -1;
+  // The hot loop works on locals: stores through byte pointers would
+  // otherwise force every member to be reloaded after each pixel.
+  uint16_t* const prefix = prefix_;
+  uint8_t* const suffix = suffix_;
+  uint8_t* const first = first_;
+  uint16_t* const length = length_;
+  const int width = target.Width;
+  uint8_t* row = row_;
+  int x = 0;
 
   while (!rows_done_) {
     if (bit_pos + static_cast<uint64_t>(code_size) > total_bits) {
@@ -169,59 +180,84 @@ bool TGIFDecoder::Decode(const TGIFPixelTarget& target, const TProgressEvent& pr
     uint32_t code = (word >> (bit_pos & 7)) & code_mask;
     bit_pos += static_cast<uint64_t>(code_size);
 
-    if (code == clear_) {
+    if (code == clear) {
       code_size = c + 1;
       code_mask = (1u << code_size) - 1;
-      next = clear_ + 2;
+      next = clear + 2;
       grow = true;
       prev = -1;
       continue;
     }
     if (code == end) break;
 
-    uint32_t added_first;
+    // The string to write: the chain of walk (walk_length pixels), then
+    // extra when the code is not in the table yet.
+    uint32_t walk = code;
     uint32_t current = code;
+    int extra = -1;
     if (prev < 0) {
       // After a clear code only a pixel value is valid.
       if (code > end) {
         Corrupt("GIF encoded data is corrupt");
         break;
       }
-      WriteString(code, 1, -1);
-      prev = static_cast<int>(code);
-      continue;
-    }
-    if (code < next) {
-      WriteString(code, length_[code], -1);
-      added_first = first_[code];
-    } else {
+    } else if (code >= next) {
       // Not in the table yet: the previous string plus its own first pixel.
       // A code past the next free entry is damage; it is read the same way.
       if (code > next) Corrupt("GIF encoded data is corrupt");
-      added_first = first_[prev];
-      WriteString(static_cast<uint32_t>(prev), length_[prev], first_[prev]);
+      walk = static_cast<uint32_t>(prev);
+      extra = first[prev];
       current = next;
     }
-    if (grow) {
-      prefix_[next] = static_cast<uint16_t>(prev);
-      suffix_[next] = static_cast<uint8_t>(added_first);
-      first_[next] = first_[prev];
-      length_[next] = static_cast<uint16_t>(length_[prev] + 1);
-      ++next;
-      if (next == (1u << code_size)) {
-        if (code_size < kMaxCodeSize) {
-          ++code_size;
-          code_mask = (1u << code_size) - 1;
-        } else {
-          grow = false;
-        }
+    const uint32_t walk_length = length[walk];
+    const uint32_t total = walk_length + (extra >= 0 ? 1 : 0);
+
+    if (total <= static_cast<uint32_t>(width - x)) {
+      uint8_t* out = row + x;
+      if (extra >= 0) out[walk_length] = static_cast<uint8_t>(extra);
+      uint8_t* p = out + walk_length - 1;
+      uint32_t k = walk;
+      while (k >= clear) {
+        *p-- = suffix[k];
+        k = prefix[k];
       }
-    } else if (current >= next) {
-      current = static_cast<uint32_t>(prev);  // nothing was added; keep a valid code
+      *p = first[k];
+      x += static_cast<int>(total);
+      if (x == width) {
+        x_ = x;
+        FinishRow();
+        row = row_;
+        x = 0;
+      }
+    } else {
+      x_ = x;
+      WriteString(walk, walk_length, extra);
+      row = row_;
+      x = x_;
+    }
+
+    if (prev >= 0) {
+      if (grow) {
+        prefix[next] = static_cast<uint16_t>(prev);
+        suffix[next] = first[code < next ? code : static_cast<uint32_t>(prev)];
+        first[next] = first[prev];
+        length[next] = static_cast<uint16_t>(length[prev] + 1);
+        ++next;
+        if (next == (1u << code_size)) {
+          if (code_size < kMaxCodeSize) {
+            ++code_size;
+            code_mask = (1u << code_size) - 1;
+          } else {
+            grow = false;
+          }
+        }
+      } else if (current >= next) {
+        current = static_cast<uint32_t>(prev);  // nothing was added; keep a valid code
+      }
     }
     prev = static_cast<int>(current);
 
-    if (progress) {
+    if (report) {
       int percent = static_cast<int>((bit_pos / 8) * 100 / std::max<size_t>(payload_size_, 1));
       if (percent != last_percent) {
         last_percent = percent;
@@ -229,6 +265,7 @@ bool TGIFDecoder::Decode(const TGIFPixelTarget& target, const TProgressEvent& pr
       }
     }
   }
+  x_ = x;
   FlushPartialRow();
   return corrupted_;
 }

@@ -288,9 +288,8 @@ std::vector<uint8_t> TGIFImage::SaveToBytes() const {
                    std::any_of(frames_.begin(), frames_.end(), [](const auto& f) { return !f->Extensions().empty(); });
   int version = needs_89a ? 2 : std::max(version_, 1);
 
-  std::vector<uint8_t> out;
-  const char* signature = version == 2 ? "GIF89a" : "GIF87a";
-  out.insert(out.end(), signature, signature + 6);
+  const std::string signature = version == 2 ? "GIF89a" : "GIF87a";
+  std::vector<uint8_t> out(signature.begin(), signature.end());
 
   int width = screen_width_, height = screen_height_;
   for (const auto& f : frames_) {

@@ -13,7 +13,10 @@ namespace ui {
 class TWizard;
 class TWizardCustomPage;
 
-FW_DECLARE_EXCEPTION(EWizardError, fw::Exception);
+class EWizardError : public fw::Exception {
+ public:
+  using Exception::Exception;
+};
 
 enum TWizardButtonKind : uint8_t { bkStart, bkLast, bkBack, bkNext, bkFinish, bkCancel, bkHelp };
 constexpr int kWizardButtonKindCount = 7;

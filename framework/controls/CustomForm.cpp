@@ -6,6 +6,7 @@
 #include "framework/app/Application.h"
 #include "framework/controls/BitBtn.h"
 #include "framework/controls/Screen.h"
+#include "framework/core/Exception.h"
 #include "framework/graphics/Canvas.h"
 #include "framework/platform/display/Display.h"
 
@@ -456,7 +457,11 @@ void TCustomForm::HandleMouse(uint32_t message, WPARAM wParam, LPARAM lParam) {
       if (!target) return;
       capture_ = pressed_ = target;
       auto* win = dynamic_cast<TWinControl*>(target);
-      if (win && win != this && win->TabStop() && win->CanFocus()) SetFocusedControl(win);
+      if (win && win != this && win->TabStop() && win->CanFocus()) {
+        focusing_by_mouse_ = true;
+        SetFocusedControl(win);
+        focusing_by_mouse_ = false;
+      }
       if (pressed_ != target) return;  // gone while focusing
       TPoint p = local(target);
       target->MouseDown(TMouseButton::mbLeft, shift | ssLeft, p.X, p.Y);

@@ -72,6 +72,9 @@ class TCustomForm : public TWinControl {
   bool SetFocusedControl(TWinControl* control);
   // Tab / Shift+Tab.
   void SelectNext(TWinControl* current, bool forward, bool check_tab_stop);
+  // True while a mouse press moves the focus (an edit then keeps the caret
+  // where the press was instead of selecting all).
+  bool FocusingByMouse() const { return focusing_by_mouse_; }
   // The visible, enabled button with Default (Enter) / Cancel (Escape).
   TButton* DefaultButton() const;
   TButton* CancelButton() const;
@@ -146,6 +149,7 @@ class TCustomForm : public TWinControl {
   TModalResult modal_result_ = mrNone;
   bool modal_ = false;
   bool placed_ = false;
+  bool focusing_by_mouse_ = false;
   TBitmap bitmap_;
   TRect dirty_;
   TControl* capture_ = nullptr;

@@ -17,6 +17,9 @@ class TEdit : public TWinControl {
   void SetMaxLength(int value);
   bool ReadOnly() const { return read_only_; }
   void SetReadOnly(bool value) { read_only_ = value; }
+  // Focus from the keyboard selects the whole text.
+  bool AutoSelect() const { return auto_select_; }
+  void SetAutoSelect(bool value) { auto_select_ = value; }
   // Caret and selection, as byte offsets into Text.
   int SelStart() const;
   int SelLength() const;
@@ -51,6 +54,7 @@ class TEdit : public TWinControl {
 
   int max_length_ = 0;
   bool read_only_ = false;
+  bool auto_select_ = true;
   int anchor_ = 0;  // the fixed end of the selection
   int caret_ = 0;   // the moving end, where the caret is
   int scroll_ = 0;  // pixels of text scrolled out on the left

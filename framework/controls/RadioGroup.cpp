@@ -53,6 +53,7 @@ void TGroupButton::Paint(TCanvas& canvas) {
 }
 
 void TGroupButton::Click() {
+  if (CanFocus()) SetFocus();
   TWinControl::Click();
   group_->ItemChosen(index_);
 }

@@ -216,7 +216,7 @@ void TCanvas::Ellipse(const TRect& rect) {
   }
 }
 
-TFontFace* TCanvas::Face() { return FontEngine::Instance().Face(font_); }
+TFontFace* TCanvas::Face() { return TFontEngine::Instance().Face(font_); }
 
 TSize TCanvas::TextExtent(std::string_view text) {
   TFontFace* face = Face();

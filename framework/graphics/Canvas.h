@@ -89,8 +89,8 @@ class TCanvas {
   int TextHeight(std::string_view text) { return TextExtent(text).cy; }
   // The platform's DrawText: word breaking at blanks (a word wider than the
   // rectangle stays whole on its own line and is clipped), CR LF / LF / CR
-  // line breaks, "&" prefix
-  // underlining unless DT_NOPREFIX ("&&" is one "&"), alignment, and with
+  // line breaks, "&" prefix underlining unless DT_NOPREFIX ("&&" is one
+  // "&"), alignment, and with
   // DT_CALCRECT only the measuring (rect's right and bottom adjusted).
   // Returns the height of the drawn text.
   int DrawText(std::string_view text, TRect& rect, unsigned format);

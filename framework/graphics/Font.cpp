@@ -66,10 +66,10 @@ void TFont::SetCharset(int charset) {
 }
 
 TFontMetrics GetFontMetrics(const TFont& font) {
-  TFontFace* face = FontEngine::Instance().Face(font);
+  TFontFace* face = TFontEngine::Instance().Face(font);
   return face ? face->Metrics() : TFontMetrics{};
 }
 
-std::string ResolvedFontFile(const TFont& font) { return FontEngine::Instance().ResolvedFile(font); }
+std::string ResolvedFontFile(const TFont& font) { return TFontEngine::Instance().ResolvedFile(font); }
 
 }  // namespace fw

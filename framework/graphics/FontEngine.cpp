@@ -3,8 +3,6 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,20 +11,10 @@
 namespace fw {
 namespace {
 
-// 0x80..0x9F of Windows-1252; the five unassigned bytes keep their C1 value,
-// as the platform's conversion does.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 // The face every unknown name ends up with.
 constexpr const char* kFallbackFamily = "sans-serif";
 // Faces at more sizes than this are dropped all at once; a form uses a handful.
 constexpr size_t kMaxFaces = 64;
-
-int Round26Dot6(long value) { return static_cast<int>((value + 32) >> 6); }
 
 bool SameFamily(const std::string& a, const char* b) {
   return strcasecmp(a.c_str(), b) == 0;
@@ -40,90 +28,24 @@ using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
 }  // namespace
 
-uint32_t Cp1252ToUnicode(uint8_t byte) {
-  if (byte >= 0x80 && byte <= 0x9F) return kCp1252High[byte - 0x80];
-  return byte;
-}
-
-TFontFace::TFontFace(FT_FaceRec_* face, int pixel_size, bool embolden, bool oblique)
-    : face_(face), embolden_(embolden), oblique_(oblique) {
-  const FT_Size_Metrics& m = face_->size->metrics;
-  metrics_.Ascent = Round26Dot6(m.ascender);
-  metrics_.Descent = Round26Dot6(-m.descender);
-  metrics_.LineHeight = metrics_.Ascent + metrics_.Descent;
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
-  if (os2 && os2->xAvgCharWidth > 0 && face_->units_per_EM > 0)
-    metrics_.AverageCharWidth =
-        (os2->xAvgCharWidth * pixel_size + face_->units_per_EM / 2) / face_->units_per_EM;
-  else
-    metrics_.AverageCharWidth = Advance('x');
-  if (metrics_.AverageCharWidth <= 0) metrics_.AverageCharWidth = std::max(1, pixel_size / 2);
-}
-
-TFontFace::~TFontFace() { FT_Done_Face(face_); }
-
-const TGlyph& TFontFace::Glyph(uint8_t ch) {
-  std::unique_ptr<TGlyph>& slot = glyphs_[ch];
-  if (!slot) {
-    slot = std::make_unique<TGlyph>();
-    Render(ch, *slot);
-  }
-  return *slot;
-}
-
-void TFontFace::Render(uint8_t ch, TGlyph& glyph) {
-  // Control characters take no room and show nothing: line breaks and tabs
-  // are the layout's business.
-  if (ch < 0x20 || ch == 0x7F) return;
-  FT_UInt index = FT_Get_Char_Index(face_, Cp1252ToUnicode(ch));
-  if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return;
-  FT_GlyphSlot slot = face_->glyph;
-  long advance = slot->advance.x;
-  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-    if (oblique_) {
-      // The usual synthetic slant: x += 0.2 y.
-      FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
-      FT_Outline_Transform(&slot->outline, &shear);
-    }
-    if (embolden_) {
-      FT_Pos strength = FT_MulFix(face_->units_per_EM, face_->size->metrics.y_scale) / 24;
-      FT_Outline_Embolden(&slot->outline, strength);
-      advance += strength;
-    }
-  }
-  glyph.Advance = Round26Dot6(advance);
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
-  const FT_Bitmap& bm = slot->bitmap;
-  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.buffer == nullptr) return;
-  glyph.Left = slot->bitmap_left;
-  glyph.Top = slot->bitmap_top;
-  glyph.Width = static_cast<int>(bm.width);
-  glyph.Rows = static_cast<int>(bm.rows);
-  glyph.Coverage.resize(static_cast<size_t>(glyph.Width) * static_cast<size_t>(glyph.Rows));
-  int pitch = std::abs(bm.pitch);
-  for (int y = 0; y < glyph.Rows; ++y) {
-    const unsigned char* row = bm.pitch >= 0 ? bm.buffer + y * pitch
-                                             : bm.buffer + (glyph.Rows - 1 - y) * pitch;
-    std::memcpy(&glyph.Coverage[static_cast<size_t>(y) * static_cast<size_t>(glyph.Width)], row,
-                static_cast<size_t>(glyph.Width));
-  }
-}
-
-FontEngine& FontEngine::Instance() {
-  static FontEngine engine;
+TFontEngine& TFontEngine::Instance() {
+  static TFontEngine engine;
   return engine;
 }
 
-FontEngine::FontEngine() {
+TFontEngine::TFontEngine() {
   if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
 }
 
-FontEngine::~FontEngine() {
+TFontEngine::~TFontEngine() {
   faces_.clear();
   if (library_) FT_Done_FreeType(library_);
+  // Releases fontconfig's own configuration and caches, which would
+  // otherwise show up as leaks in every checked run.
+  FcFini();
 }
 
-FontEngine::Resolution FontEngine::Match(const std::string& family, bool bold, bool italic,
+TFontEngine::Resolution TFontEngine::Match(const std::string& family, bool bold, bool italic,
                                          bool require_family) {
   Resolution result;
   PatternPtr pattern(FcPatternCreate());
@@ -151,15 +73,10 @@ FontEngine::Resolution FontEngine::Match(const std::string& family, bool bold, b
   if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return result;
   result.file = reinterpret_cast<const char*>(file);
   FcPatternGetInteger(match.get(), FC_INDEX, 0, &result.index);
-  int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-  FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
-  FcPatternGetInteger(match.get(), FC_SLANT, 0, &slant);
-  result.embolden = bold && weight < FC_WEIGHT_DEMIBOLD;
-  result.oblique = italic && slant == FC_SLANT_ROMAN;
   return result;
 }
 
-const FontEngine::Resolution& FontEngine::Resolve(const std::string& name, bool bold, bool italic) {
+const TFontEngine::Resolution& TFontEngine::Resolve(const std::string& name, bool bold, bool italic) {
   auto key = std::make_tuple(name, bold, italic);
   auto it = resolved_.find(key);
   if (it != resolved_.end()) return it->second;
@@ -169,16 +86,17 @@ const FontEngine::Resolution& FontEngine::Resolve(const std::string& name, bool 
   return resolved_.emplace(key, r).first->second;
 }
 
-std::string FontEngine::ResolvedFile(const TFont& font) {
+std::string TFontEngine::ResolvedFile(const TFont& font) {
   return Resolve(font.Name(), font.Bold(), (font.Style() & fsItalic) != 0).file;
 }
 
-TFontFace* FontEngine::Face(const TFont& font) {
+TFontFace* TFontEngine::Face(const TFont& font) {
   int size = std::abs(font.Height());
   if (!library_ || size == 0 || size > 2000) return nullptr;
   const Resolution& r = Resolve(font.Name(), font.Bold(), (font.Style() & fsItalic) != 0);
   if (r.file.empty()) return nullptr;
-  auto key = std::make_tuple(r.file, r.index, size, r.embolden, r.oblique);
+  bool bold = font.Bold(), italic = (font.Style() & fsItalic) != 0;
+  auto key = std::make_tuple(r.file, r.index, size, bold, italic);
   auto it = faces_.find(key);
   if (it != faces_.end()) return it->second.get();
   if (faces_.size() >= kMaxFaces) faces_.clear();
@@ -187,8 +105,12 @@ TFontFace* FontEngine::Face(const TFont& font) {
   std::unique_ptr<TFontFace> face;
   FT_Face ft = nullptr;
   if (FT_New_Face(library_, r.file.c_str(), r.index, &ft) == 0) {
+    // A family without a bold or italic face gets the style synthesised;
+    // the face's own flags tell, whatever weight fontconfig reports.
+    bool embolden = bold && !(ft->style_flags & FT_STYLE_FLAG_BOLD);
+    bool oblique = italic && !(ft->style_flags & FT_STYLE_FLAG_ITALIC);
     if (FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(size)) == 0 && ft->size)
-      face = std::make_unique<TFontFace>(ft, size, r.embolden, r.oblique);
+      face = std::make_unique<TFontFace>(ft, size, embolden, oblique);
     else
       FT_Done_Face(ft);
   }

@@ -1,0 +1,117 @@
+#pragma once
+// The upgrade form: one window whose whole client area is a seven-page
+// wizard, with every control, text and event binding of the form definition.
+//
+// The handler methods are bound to their events here; their behaviour
+// (connection choice, modem probe, transfer, completion) belongs to the
+// upgrade flow and is still to come: for now each returns at once.
+#include <string>
+
+#include "framework/controls/Edit.h"
+#include "framework/controls/Form.h"
+#include "framework/controls/Image.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/Memo.h"
+#include "framework/controls/RadioGroup.h"
+#include "ui/GradientProgress.h"
+#include "ui/HotLabel.h"
+#include "ui/Wizard.h"
+#include "ui/WizardCustomPage.h"
+
+class TForm1 : public fw::TForm {
+ public:
+  explicit TForm1(fw::TComponent* owner);
+  std::string ClassName() const override { return "TForm1"; }
+
+  // The wizard and its pages, in list order.
+  ui::TWizard* Wizard1 = nullptr;
+  ui::TWizardWelcomePage* WizardWelcomePage1 = nullptr;  // 0 welcome
+  ui::TWizardInteriorPage* WizardInteriorPage1 = nullptr;  // 1 connection
+  ui::TWizardInteriorPage* WizardInteriorPage5 = nullptr;  // 2 flashing lights
+  ui::TWizardInteriorPage* WizardInteriorPage4 = nullptr;  // 3 result
+  ui::TWizardInteriorPage* WizardInteriorPage2 = nullptr;  // 4 transfer
+  ui::TWizardInteriorPage* WizardInteriorPage6 = nullptr;  // 5 completion
+  ui::TWizardInteriorPage* WizardInteriorPage3 = nullptr;  // 6 final
+
+  // The logo on every page.
+  fw::TImage* Image2 = nullptr;
+  fw::TImage* Image1 = nullptr;
+  fw::TImage* Image3 = nullptr;
+  fw::TImage* Image4 = nullptr;
+  fw::TImage* Image5 = nullptr;
+  fw::TImage* Image6 = nullptr;
+  fw::TImage* Image7 = nullptr;
+
+  // Welcome page.
+  ui::THotLabel* HotLabel3 = nullptr;
+  // Connection page.
+  fw::TLabel* Label7 = nullptr;
+  fw::TRadioGroup* RadioGroup1 = nullptr;
+  fw::TLabel* Label15 = nullptr;
+  fw::TLabel* Label8 = nullptr;
+  fw::TRadioGroup* RadioGroup2 = nullptr;
+  fw::TEdit* Edit1 = nullptr;
+  fw::TRadioGroup* RadioGroup3 = nullptr;
+  fw::TLabel* Label9 = nullptr;
+  fw::TLabel* Label6 = nullptr;
+  // Flashing-lights page.
+  ui::THotLabel* HotLabel4 = nullptr;
+  // Result page.
+  fw::TLabel* Label5 = nullptr;
+  fw::TLabel* Label12 = nullptr;
+  fw::TLabel* Label11 = nullptr;
+  fw::TLabel* Label18 = nullptr;
+  fw::TLabel* Label17 = nullptr;
+  fw::TLabel* Label16 = nullptr;
+  fw::TMemo* Memo1 = nullptr;
+  // Transfer page.
+  fw::TLabel* Label1 = nullptr;
+  fw::TLabel* Label2 = nullptr;
+  ui::TGradientProgress* ProgressBar = nullptr;
+  ui::THotLabel* HotLabel2 = nullptr;
+  // Completion page.
+  fw::TLabel* Label14 = nullptr;
+  fw::TLabel* Label19 = nullptr;
+  // Final page.
+  fw::TLabel* Label3 = nullptr;
+  fw::TLabel* Label10 = nullptr;
+
+  // TODO(telnet): TTelnet* Telnet1 — FirewallPort 80, everything else at
+  // its default; OnDataIn = Telnet1DataIn.
+  // TODO(tftp): TTrivialFTP* TFTP1 — Port 69, RequestedBlockSize 1024,
+  // ReceiveTimeout 4000, BroadcastEnabled true, Active true;
+  // OnStatus = TFTP1Status, OnWork = TFTP1Work.
+
+  // Event handlers (behaviour still to come, see the note at the top).
+  void WizardWelcomePage1NextButtonClick(fw::TComponent* Sender, bool& Stop);
+  void RadioGroup1Click(fw::TComponent* Sender);
+  void RadioGroup2Click(fw::TComponent* Sender);
+  void RadioGroup3Click(fw::TComponent* Sender);
+  void WizardInteriorPage1EnterPage(fw::TComponent* Sender, ui::TWizardCustomPage* FromPage);
+  void WizardInteriorPage1NextButtonClick(fw::TComponent* Sender, bool& Stop);
+  void WizardInteriorPage1BackButtonClick(fw::TComponent* Sender, bool& Stop);
+  void WizardInteriorPage1ExitPage(fw::TComponent* Sender, ui::TWizardCustomPage* FromPage);
+  void Telnet1DataIn(fw::TComponent* Sender, const std::string& Text);
+  void WizardInteriorPage5NextButtonClick(fw::TComponent* Sender, bool& Stop);
+  void WizardInteriorPage5BackButtonClick(fw::TComponent* Sender, bool& Stop);
+  void WizardInteriorPage4BackButtonClick(fw::TComponent* Sender, bool& Stop);
+  void WizardInteriorPage4FinishButtonClick(fw::TComponent* Sender, bool& Stop);
+  void WizardInteriorPage2Page(fw::TComponent* Sender);
+  void WizardInteriorPage6BackButtonClick(fw::TComponent* Sender, bool& Stop);
+  void WizardInteriorPage6FinishButtonClick(fw::TComponent* Sender, bool& Stop);
+  void WizardInteriorPage3FinishButtonClick(fw::TComponent* Sender, bool& Stop);
+  void Wizard1CancelButtonClick(fw::TComponent* Sender);
+
+ private:
+  // The stored definition: creates every component with its settings.
+  void CreateComponents();
+  void CreatePages();
+  void CreateLogos();
+  void CreateWelcomePage();
+  void CreateConnectionPage();
+  void CreateFlashingPage();
+  void CreateResultPage();
+  void CreateTransferPage();
+  void CreateCompletionPages();
+  void WireEvents();
+};

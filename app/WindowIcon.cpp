@@ -1,0 +1,45 @@
+#include "app/WindowIcon.h"
+
+#include <algorithm>
+
+namespace {
+
+// Scales a coordinate given on a 48-pixel grid to the icon's size.
+int At(int v, int size) { return (v * size + 24) / 48; }
+
+void Fill(fw::TCanvas& canvas, fw::TColor color, int l, int t, int r, int b, int size) {
+  canvas.Brush().Style = fw::TBrushStyle::bsSolid;
+  canvas.Brush().Color = color;
+  canvas.FillRect(fw::Rect(At(l, size), At(t, size), std::max(At(r, size), At(l, size) + 1),
+                           std::max(At(b, size), At(t, size) + 1)));
+}
+
+}  // namespace
+
+// A modem (a dark box with three lights) under a green arrow that points
+// down into it: new firmware going onto the modem.
+fw::TBitmap DrawWindowIcon(int size) {
+  fw::TBitmap icon(size, size);
+  fw::TCanvas& canvas = icon.Canvas();
+  const fw::TColor face = fw::RGB(32, 72, 160);
+  const fw::TColor body = fw::RGB(48, 48, 56);
+  const fw::TColor arrow = fw::RGB(64, 200, 72);
+  Fill(canvas, fw::RGB(255, 255, 255), 0, 0, 48, 48, size);
+  Fill(canvas, face, 1, 1, 47, 47, size);
+  // The arrow: a shaft and a stepped head.
+  Fill(canvas, arrow, 20, 4, 28, 18, size);
+  for (int step = 0; step < 5; ++step) Fill(canvas, arrow, 12 + 2 * step, 18 + 2 * step, 36 - 2 * step, 20 + 2 * step, size);
+  // The modem and its lights.
+  Fill(canvas, body, 6, 30, 42, 42, size);
+  Fill(canvas, fw::RGB(200, 200, 210), 6, 30, 42, 31, size);
+  Fill(canvas, fw::RGB(255, 214, 0), 10, 35, 14, 38, size);
+  Fill(canvas, arrow, 18, 35, 22, 38, size);
+  Fill(canvas, arrow, 26, 35, 30, 38, size);
+  return icon;
+}
+
+std::vector<fw::TBitmap> MakeWindowIcon() {
+  std::vector<fw::TBitmap> images;
+  for (int size : {48, 32, 16}) images.push_back(DrawWindowIcon(size));
+  return images;
+}

@@ -1,0 +1,233 @@
+#include "framework/controls/Edit.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "framework/app/Application.h"
+#include "framework/controls/CustomForm.h"
+#include "framework/controls/Paint3D.h"
+#include "framework/platform/display/Display.h"
+
+namespace fw {
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
+  SetBounds(0, 0, 121, 21);
+  SetTabStop(true);
+  SetParentColor(false);
+  SetColor(clWindow);
+  SetWantKeys(wkArrows | wkChars);
+}
+
+void TEdit::SetMaxLength(int value) { max_length_ = std::max(0, value); }
+
+int TEdit::SelStart() const { return std::min(anchor_, caret_); }
+int TEdit::SelLength() const { return std::abs(caret_ - anchor_); }
+
+void TEdit::SetSelStart(int value) {
+  int len = static_cast<int>(Text().size());
+  caret_ = anchor_ = std::clamp(value, 0, len);
+  ScrollToCaret();
+  Invalidate();
+}
+
+void TEdit::SetSelLength(int value) {
+  int len = static_cast<int>(Text().size());
+  anchor_ = SelStart();
+  caret_ = std::clamp(anchor_ + value, 0, len);
+  ScrollToCaret();
+  Invalidate();
+}
+
+std::string TEdit::SelText() const {
+  return Text().substr(static_cast<size_t>(SelStart()), static_cast<size_t>(SelLength()));
+}
+
+void TEdit::SelectAll() {
+  anchor_ = 0;
+  caret_ = static_cast<int>(Text().size());
+  ScrollToCaret();
+  Invalidate();
+}
+
+void TEdit::SetSelText(const std::string& text) {
+  std::string insert = text;
+  const std::string& current = Text();
+  int start = SelStart(), length = SelLength();
+  if (max_length_ > 0) {
+    int room = max_length_ - (static_cast<int>(current.size()) - length);
+    if (room < static_cast<int>(insert.size())) insert.resize(static_cast<size_t>(std::max(0, room)));
+  }
+  if (insert.empty() && length == 0) return;
+  std::string next = current.substr(0, static_cast<size_t>(start)) + insert +
+                     current.substr(static_cast<size_t>(start + length));
+  int caret = start + static_cast<int>(insert.size());
+  SetCaption(next);  // resets the caret (TextChanged) and fires OnChange
+  caret_ = anchor_ = caret;
+  ScrollToCaret();
+  Invalidate();
+}
+
+void TEdit::PasteFromClipboard() {
+  if (read_only_ || !Application) return;
+  std::string text = Application->Backend().ClipboardText();
+  // One line only: the text up to the first line break.
+  size_t end = text.find_first_of("\r\n");
+  if (end != std::string::npos) text.resize(end);
+  SetSelText(text);
+}
+
+void TEdit::TextChanged() {
+  caret_ = anchor_ = 0;
+  scroll_ = 0;
+  Invalidate();
+  Change();
+}
+
+void TEdit::Change() {
+  if (OnChange) OnChange(this);
+}
+
+TRect TEdit::TextArea() const { return Inflate(ClientRect(), -3, -3); }
+
+void TEdit::ScrollToCaret() {
+  TRect area = TextArea();
+  if (area.Width() <= 0) return;
+  int x = MeasureCanvas().TextWidth(Text().substr(0, static_cast<size_t>(caret_)));
+  if (x - scroll_ < 0) scroll_ = x;
+  if (x - scroll_ > area.Width() - 1) scroll_ = x - area.Width() + 1;
+  if (scroll_ < 0) scroll_ = 0;
+}
+
+int TEdit::PositionAt(int x) {
+  TCanvas& canvas = MeasureCanvas();
+  int target = x - TextArea().Left + scroll_;
+  const std::string& text = Text();
+  int best = 0, best_distance = std::abs(target);
+  for (size_t i = 1; i <= text.size(); ++i) {
+    int distance = std::abs(target - canvas.TextWidth(text.substr(0, i)));
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+
+void TEdit::MoveCaret(int position, bool extend) {
+  int len = static_cast<int>(Text().size());
+  caret_ = std::clamp(position, 0, len);
+  if (!extend) anchor_ = caret_;
+  ScrollToCaret();
+  Invalidate();
+}
+
+void TEdit::KeyDown(uint32_t& key, TShiftState shift) {
+  TWinControl::KeyDown(key, shift);
+  bool extend = (shift & ssShift) != 0;
+  bool ctrl = (shift & ssCtrl) != 0;
+  int len = static_cast<int>(Text().size());
+  switch (key) {
+    case VK_LEFT:
+      if (!extend && SelLength() > 0) MoveCaret(SelStart(), false);
+      else MoveCaret(caret_ - 1, extend);
+      break;
+    case VK_RIGHT:
+      if (!extend && SelLength() > 0) MoveCaret(SelStart() + SelLength(), false);
+      else MoveCaret(caret_ + 1, extend);
+      break;
+    case VK_HOME:
+      MoveCaret(0, extend);
+      break;
+    case VK_END:
+      MoveCaret(len, extend);
+      break;
+    case VK_BACK:
+      if (read_only_) break;
+      if (SelLength() == 0 && caret_ > 0) anchor_ = caret_ - 1;
+      SetSelText("");
+      break;
+    case VK_DELETE:
+      if (read_only_) break;
+      if (SelLength() == 0 && caret_ < len) anchor_ = caret_ + 1;
+      SetSelText("");
+      break;
+    case VK_INSERT:
+      if (extend) PasteFromClipboard();
+      break;
+    case 'A':
+      if (ctrl) SelectAll();
+      break;
+    case 'V':
+      if (ctrl) PasteFromClipboard();
+      break;
+    default:
+      return;
+  }
+}
+
+void TEdit::KeyPress(char& key) {
+  TWinControl::KeyPress(key);
+  unsigned char c = static_cast<unsigned char>(key);
+  if (c < ' ' || c == 127 || read_only_) return;
+  SetSelText(std::string(1, key));
+}
+
+void TEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TWinControl::MouseDown(button, shift, x, y);
+  if (button != TMouseButton::mbLeft) return;
+  MoveCaret(PositionAt(x), (shift & ssShift) != 0);
+  selecting_ = true;
+}
+
+void TEdit::MouseMove(TShiftState shift, int x, int y) {
+  TWinControl::MouseMove(shift, x, y);
+  if (selecting_) MoveCaret(PositionAt(x), true);
+}
+
+void TEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  TWinControl::MouseUp(button, shift, x, y);
+  selecting_ = false;
+}
+
+void TEdit::DoEnter() {
+  TCustomForm* form = ParentForm();
+  if (auto_select_ && !(form && form->FocusingByMouse())) SelectAll();
+  TWinControl::DoEnter();
+}
+
+void TEdit::DoExit() {
+  selecting_ = false;
+  TWinControl::DoExit();
+}
+
+void TEdit::Paint(TCanvas& canvas) {
+  TRect r = ClientRect();
+  if (r.IsEmpty()) return;
+  Frame3D(canvas, r, clBtnShadow, clBtnHighlight);
+  Frame3D(canvas, r, cl3DDkShadow, cl3DLight);
+  FillSolid(canvas, r, Enabled() ? Color() : clBtnFace);
+  if (r.IsEmpty()) return;
+  canvas.IntersectClipRect(r);
+  TRect area = TextArea();
+  int x = area.Left - scroll_, y = area.Top;
+  const std::string& text = Text();
+  canvas.Brush().Style = TBrushStyle::bsClear;
+  canvas.Font().SetColor(Enabled() ? Font().Color() : clGrayText);
+  canvas.TextOut(x, y, text);
+  int line = canvas.TextHeight("0");
+  bool focused = Focused();
+  if (focused && SelLength() > 0) {
+    int x0 = x + canvas.TextWidth(text.substr(0, static_cast<size_t>(SelStart())));
+    std::string selected = SelText();
+    int x1 = x0 + canvas.TextWidth(selected);
+    FillSolid(canvas, Rect(x0, y, x1, y + line), clHighlight);
+    canvas.Font().SetColor(clHighlightText);
+    canvas.TextOut(x0, y, selected);
+  }
+  if (focused) {
+    int cx = x + canvas.TextWidth(text.substr(0, static_cast<size_t>(caret_)));
+    FillSolid(canvas, Rect(cx, y, cx + 1, y + line), clWindowText);
+  }
+}
+
+}  // namespace fw

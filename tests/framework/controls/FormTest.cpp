@@ -1,0 +1,353 @@
+// Forms: painting with a dirty rectangle, direct repaint, modal loops,
+// message boxes, the error box, closing and the message loop.
+#include <string>
+#include <vector>
+
+#include "ControlsFixture.h"
+#include "framework/controls/BitBtn.h"
+#include "framework/controls/Label.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/controls/Screen.h"
+#include "framework/core/Exception.h"
+
+namespace fw::test {
+namespace {
+
+// Counts its paints; fills itself with its colour.
+class Probe : public TGraphicControl {
+ public:
+  using TGraphicControl::TGraphicControl;
+  int paints = 0;
+  void Paint(TCanvas& canvas) override {
+    ++paints;
+    canvas.Brush().Color = Color();
+    canvas.FillRect(ClientRect());
+  }
+};
+
+Probe* AddProbe(TForm* form, const TRect& r, TColor colour) {
+  auto* p = Create<Probe>(form);
+  p->SetParent(form);
+  p->SetBoundsRect(r);
+  p->SetColor(colour);
+  return p;
+}
+
+TEST_F(ControlsTest, FormIsCentredWithCaptionIconAndClassicFace) {
+  form_->SetCaption("Vexmor upgrade");
+  form_->SetPosition(TPosition::poScreenCenter);
+  form_->SetBounds(0, 0, 534, 570);
+  std::vector<TBitmap> icons;
+  for (int size : {48, 32, 16}) icons.emplace_back(size, size);
+  form_->SetIcon(icons);
+  ShowForm();
+  EXPECT_EQ(display_->TopLevelWindows(), (std::vector<HWND>{Window()}));
+  EXPECT_EQ(display_->WindowCaption(Window()), "Vexmor upgrade");
+  EXPECT_EQ(display_->WindowBounds(Window()), Bounds(245, 99, 534, 570));
+  EXPECT_EQ(display_->IconCount(Window()), 3);
+  EXPECT_EQ(Pixel(0, 0), Background());
+  EXPECT_EQ(Pixel(533, 569), Background());
+  form_->SetCaption("renamed");
+  EXPECT_EQ(display_->WindowCaption(Window()), "renamed");
+}
+
+TEST_F(ControlsTest, InvalidatePaintsOnlyTheDirtyRectangleOnWmPaint) {
+  Probe* a = AddProbe(form_, Bounds(10, 10, 40, 30), clRed);
+  Probe* b = AddProbe(form_, Bounds(100, 10, 40, 30), clBlue);
+  ShowForm();
+  int presents = display_->PresentCount(Window());
+  EXPECT_EQ(a->paints, 1);
+  a->SetColor(clLime);
+  EXPECT_EQ(Pixel(20, 20), ColorToPixel(clRed));  // nothing until WM_PAINT
+  Pump();
+  EXPECT_EQ(Pixel(20, 20), ColorToPixel(clLime));
+  EXPECT_EQ(display_->PresentCount(Window()), presents + 1);
+  EXPECT_EQ(display_->LastPresentRect(Window()), Bounds(10, 10, 40, 30));
+  EXPECT_EQ(b->paints, 1);  // outside the dirty rectangle
+  // Moving a control repaints both places.
+  a->SetLeft(200);
+  Pump();
+  EXPECT_EQ(Pixel(20, 20), Background());
+  EXPECT_EQ(Pixel(210, 20), ColorToPixel(clLime));
+  // Hidden and zero-sized controls paint nothing.
+  b->SetVisible(false);
+  Pump();
+  EXPECT_EQ(Pixel(110, 20), Background());
+}
+
+TEST_F(ControlsTest, RepaintPresentsAtOnceWithoutDispatching) {
+  Probe* back = AddProbe(form_, Bounds(0, 0, 200, 100), clBlue);
+  Probe* bar = AddProbe(form_, Bounds(20, 20, 80, 30), clRed);
+  ShowForm();
+  bar->SetColor(clLime);
+  bar->Repaint();  // no message is dispatched
+  EXPECT_EQ(Pixel(30, 30), ColorToPixel(clLime));
+  EXPECT_EQ(display_->LastPresentRect(Window()), Bounds(20, 20, 80, 30));
+  EXPECT_EQ(back->paints, 2);  // behind a non-opaque control: painted clipped
+  bar->SetOpaque(true);
+  bar->SetColor(clYellow);
+  bar->Repaint();
+  EXPECT_EQ(back->paints, 2);  // an opaque control paints alone
+  EXPECT_EQ(Pixel(30, 30), ColorToPixel(clYellow));
+  // A hidden control or hidden form: nothing to present.
+  int presents = display_->PresentCount(Window());
+  bar->SetVisible(false);
+  bar->Repaint();
+  form_->Hide();
+  back->Repaint();
+  EXPECT_EQ(display_->PresentCount(Window()), presents);
+}
+
+TEST_F(ControlsTest, ChildrenAreClippedToTheirParent) {
+  auto* panel = Create<TCustomControl>(form_);
+  panel->SetParent(form_);
+  panel->SetBounds(10, 10, 50, 50);
+  panel->SetColor(clWhite);
+  struct Filler : TCustomControl {
+    using TCustomControl::TCustomControl;
+    void Paint(TCanvas& c) override {
+      c.Brush().Color = clWhite;
+      c.FillRect(ClientRect());
+    }
+  };
+  auto* inner = Create<Filler>(form_);
+  inner->SetParent(panel);
+  AddProbe(form_, Bounds(0, 0, 200, 200), clRed)->SetParent(inner);
+  inner->SetBounds(5, 5, 100, 100);
+  ShowForm();
+  EXPECT_EQ(Pixel(30, 30), ColorToPixel(clRed));
+  EXPECT_EQ(Pixel(59, 59), ColorToPixel(clRed));
+  EXPECT_EQ(Pixel(60, 30), Background());
+  EXPECT_EQ(Pixel(30, 61), Background());
+}
+
+TEST_F(ControlsTest, ModalMessageBoxKeepsPostedMessagesFlowing) {
+  ShowForm();
+  std::vector<int> seen;
+  bool box_up = false;
+  HWND sink = Application->AllocateHWnd([&](uint32_t m, WPARAM w, LPARAM) {
+    if (m == WM_USER) seen.push_back(static_cast<int>(w) * (box_up ? 1 : -1));
+    return 0;
+  });
+  for (int i = 1; i <= 3; ++i) Application->PostMessage(sink, WM_USER, static_cast<WPARAM>(i), 0);
+  std::string caption, text;
+  HWND box = 0;
+  int turns = 0;
+  display_->OnModalLoop = [&](HWND modal) {
+    ++turns;
+    box_up = true;
+    if (seen.size() < 3) return;
+    box = modal;
+    caption = display_->WindowCaption(modal);
+    TCustomForm* form = Screen().FindForm(modal);
+    auto* label = form ? dynamic_cast<TLabel*>(form->FindComponent("Message")) : nullptr;
+    if (label) text = label->Caption();
+    EXPECT_FALSE(form_->Enabled());  // the owner waits
+    EXPECT_TRUE(display_->ClickButtonByCaption(modal, "OK"));
+  };
+  box_up = true;
+  int result = MessageBox("Firmware & more", "Title", MB_OK | MB_ICONSTOP);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(caption, "Title");
+  EXPECT_EQ(text, "Firmware & more");
+  EXPECT_TRUE(form_->Enabled());
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_EQ(display_->TopLevelWindows(), (std::vector<HWND>{Window()}));
+  EXPECT_FALSE(Application->IsWindow(box));
+  Application->DeallocateHWnd(sink);
+}
+
+TEST_F(ControlsTest, MessageBoxButtonsAndKeys) {
+  struct Case {
+    unsigned flags;
+    uint32_t key;  // 0: close the window instead
+    int expected;
+  };
+  const Case cases[] = {
+      {MB_OK, VK_RETURN, IDOK},         {MB_OK, VK_ESCAPE, IDOK},
+      {MB_OKCANCEL, VK_ESCAPE, IDCANCEL}, {MB_OKCANCEL, VK_RETURN, IDOK},
+      {MB_YESNO | MB_ICONQUESTION, VK_RETURN, IDYES}, {MB_YESNO, 'N', IDNO},
+      {MB_OK | MB_ICONINFORMATION, 0, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    bool sent = false;
+    display_->OnModalLoop = [&](HWND box) {
+      if (sent) return;
+      sent = true;
+      if (c.key == 0) Application->PostMessage(box, WM_CLOSE, 0, 0);
+      else if (c.key == 'N') display_->TypeText(box, "n");
+      else display_->KeyPress(box, c.key);
+    };
+    EXPECT_EQ(MessageBox("Question?", "Box", c.flags), c.expected) << c.flags << " " << c.key;
+  }
+}
+
+TEST_F(ControlsTest, LongMessageWrapsWithinTwoThirdsOfTheScreen) {
+  std::string text;
+  for (int i = 0; i < 80; ++i) text += "word ";
+  TRect bounds;
+  display_->OnModalLoop = [&](HWND box) {
+    bounds = display_->WindowBounds(box);
+    display_->ClickButtonByCaption(box, "OK");
+  };
+  ShowMessage(text);
+  EXPECT_LE(bounds.Width(), 1024 * 2 / 3 + 100);
+  EXPECT_GT(bounds.Height(), 80);
+}
+
+TEST_F(ControlsTest, ErrorBoxTextThroughHandleException) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},          {"abc", "abc."},  {"abc.", "abc."}, {"abc!", "abc!"},
+      {"abc?", "abc?."}, {"a b\r\n", "a b\r\n"},
+  };
+  Application->SetTitle("upgrade-wizard");
+  for (const auto& [message, expected] : cases) {
+    std::string shown, caption;
+    bool has_icon = false;
+    display_->OnModalLoop = [&](HWND box) {
+      caption = display_->WindowCaption(box);
+      TCustomForm* form = Screen().FindForm(box);
+      if (auto* label = dynamic_cast<TLabel*>(form->FindComponent("Message"))) shown = label->Caption();
+      has_icon = form->FindComponent("Icon") != nullptr;
+      display_->ClickButtonByCaption(box, "OK");
+    };
+    Application->HandleException(Exception(message));
+    EXPECT_EQ(shown, expected) << "for \"" << message << "\"";
+    EXPECT_EQ(caption, "upgrade-wizard");
+    EXPECT_TRUE(has_icon);
+  }
+  // The stop icon: a red disc with a white cross.
+  bool red = false, white = false;
+  display_->OnModalLoop = [&](HWND box) {
+    for (int y = 12; y < 44; ++y)
+      for (int x = 12; x < 44; ++x) {
+        uint32_t p = display_->Pixel(box, x, y);
+        red |= p == 0xFF0000;
+        white |= p == 0xFFFFFF;
+      }
+    display_->ClickButtonByCaption(box, "OK");
+  };
+  Application->HandleException(std::runtime_error("plain"));
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(white);
+}
+
+TEST_F(ControlsTest, ErrorInAHandlerShowsTheBoxAndTheLoopGoesOn) {
+  auto* button = Create<TButton>(form_);
+  button->SetParent(form_);
+  button->SetBounds(10, 10, 75, 25);
+  button->SetCaption("Go");
+  button->OnClick = [](TComponent*) { throw EConvertError("'x' is not a valid integer value"); };
+  ShowForm();
+  std::string shown;
+  display_->OnModalLoop = [&](HWND box) {
+    auto* label = dynamic_cast<TLabel*>(Screen().FindForm(box)->FindComponent("Message"));
+    shown = label->Caption();
+    display_->ClickButtonByCaption(box, "OK");
+  };
+  EXPECT_TRUE(display_->ClickButtonByCaption(Window(), "Go"));
+  Pump();
+  EXPECT_EQ(shown, "'x' is not a valid integer value.");
+  EXPECT_TRUE(form_->Visible());
+}
+
+TEST_F(ControlsTest, ShowModalEndsOnModalResultCloseOrQuit) {
+  ShowForm();
+  auto* dialog = Create<TForm>(Application);
+  dialog->SetBounds(0, 0, 200, 100);
+  auto* ok = Create<TButton>(dialog);
+  ok->SetParent(dialog);
+  ok->SetCaption("&Done");
+  ok->SetModalResult(mrOk);
+  display_->OnModalLoop = [&](HWND w) { display_->ClickButtonByCaption(w, "Done"); };
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_FALSE(dialog->Visible());
+  EXPECT_TRUE(form_->Enabled());
+  // Input to the disabled owner is ignored while the dialog runs.
+  int owner_clicks = 0;
+  auto* owner_button = Create<TButton>(form_);
+  owner_button->SetParent(form_);
+  owner_button->OnClick = [&](TComponent*) { ++owner_clicks; };
+  int turn = 0;
+  display_->OnModalLoop = [&](HWND w) {
+    if (turn++ == 0) {
+      display_->Click(Window(), owner_button->Width() / 2, owner_button->Height() / 2);
+      Application->PostMessage(Window(), WM_CLOSE, 0, 0);
+      return;
+    }
+    Application->PostMessage(w, WM_CLOSE, 0, 0);
+  };
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  EXPECT_EQ(owner_clicks, 0);
+  EXPECT_TRUE(form_->Visible());
+  // WM_QUIT inside: the dialog ends and the quit reaches the outer loop.
+  display_->OnModalLoop = [&](HWND) { Application->Terminate(); };
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  Application->ProcessMessages();
+  EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(ControlsTest, ClosingTheMainFormTerminatesUnlessRefused) {
+  Application->SetMainForm(form_);
+  ShowForm();
+  bool allow = false;
+  std::vector<std::string> log;
+  form_->OnCloseQuery = [&](TComponent*, bool& can) {
+    log.push_back("query");
+    can = allow;
+  };
+  form_->OnClose = [&](TComponent*, TCloseAction&) { log.push_back("close"); };
+  Application->PostMessage(Window(), WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_FALSE(Application->Terminated());
+  allow = true;
+  Application->PostMessage(Window(), WM_CLOSE, 0, 0);
+  Application->PostMessage(Window(), WM_USER, 0, 0);
+  Application->Run();  // returns on the WM_QUIT that the close posted
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(log, (std::vector<std::string>{"query", "query", "close"}));
+  // A second form only hides.
+}
+
+TEST_F(ControlsTest, SecondFormHidesOnCloseAndFreesOnRequest) {
+  Application->SetMainForm(form_);
+  ShowForm();
+  auto* other = Create<TForm>(Application);
+  other->SetBounds(0, 0, 50, 50);
+  other->Show();
+  HWND w = other->Handle();
+  Application->PostMessage(w, WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_FALSE(other->Visible());
+  EXPECT_FALSE(Application->Terminated());
+  other->OnClose = [](TComponent*, TCloseAction& a) { a = TCloseAction::caFree; };
+  other->Show();
+  Application->PostMessage(w, WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_FALSE(Application->IsWindow(w));
+  EXPECT_EQ(Screen().FormCount(), 1);
+}
+
+TEST_F(ControlsTest, PostedMessagesKeepOrderAndQuitEndsRun) {
+  std::vector<uint32_t> seen;
+  HWND a = Application->AllocateHWnd([&](uint32_t m, WPARAM, LPARAM) {
+    seen.push_back(m);
+    if (m == WM_USER + 3) Application->Terminate();
+    return 0;
+  });
+  Application->PostMessage(a, WM_USER + 1, 0, 0);
+  Application->PostMessage(a, WM_USER + 2, 0, 0);
+  Application->PostMessage(a, WM_USER + 3, 0, 0);
+  Application->PostMessage(a, WM_USER + 4, 0, 0);  // after the quit was asked for
+  TMsg msg;
+  ASSERT_TRUE(Application->PeekMessage(msg, PM_NOREMOVE));
+  EXPECT_EQ(msg.message, WM_USER + 1);
+  Application->Run();
+  // Posted messages come before the quit, which comes when the queue is empty.
+  EXPECT_EQ(seen, (std::vector<uint32_t>{WM_USER + 1, WM_USER + 2, WM_USER + 3, WM_USER + 4}));
+  EXPECT_TRUE(Application->Terminated());
+}
+
+}  // namespace
+}  // namespace fw::test

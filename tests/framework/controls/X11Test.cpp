@@ -1,0 +1,194 @@
+// The x11 backend under a private Xvfb started by the test, driven by
+// xdotool: a click reaches the button, closing the window reaches the form.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "framework/app/Application.h"
+#include "framework/controls/BitBtn.h"
+#include "framework/controls/Edit.h"
+#include "framework/controls/Form.h"
+#include "framework/platform/display/Display.h"
+#include "X11Peer.h"
+
+namespace fw::test {
+namespace {
+
+bool Installed(const char* program) {
+  std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// A private X server on a free display number, stopped with the object.
+class TXvfb {
+ public:
+  TXvfb() {
+    for (int n = 91; n < 190 && pid_ <= 0; ++n) {
+      if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) || Exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      Start(n);
+    }
+  }
+  ~TXvfb() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  TXvfb(const TXvfb&) = delete;
+  TXvfb& operator=(const TXvfb&) = delete;
+  bool Running() const { return pid_ > 0; }
+  std::string Name() const { return ":" + std::to_string(number_); }
+
+ private:
+  void Start(int n) {
+    std::string display = ":" + std::to_string(n);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+      ::_exit(127);
+    }
+    if (pid < 0) return;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::waitpid(pid, nullptr, WNOHANG) == pid) return;  // lost the race for n
+      if (CanOpenDisplay(display)) {
+        pid_ = pid;
+        number_ = n;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  }
+  pid_t pid_ = -1;
+  int number_ = 0;
+};
+
+class X11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    xvfb_ = std::make_unique<TXvfb>();
+    ASSERT_TRUE(xvfb_->Running());
+    const char* old = std::getenv("DISPLAY");
+    if (old) old_display_ = old;
+    had_display_ = old != nullptr;
+    ::setenv("DISPLAY", xvfb_->Name().c_str(), 1);
+    InitApplication();
+    std::string error;
+    auto backend = CreateX11Backend(error);
+    ASSERT_TRUE(backend) << error;
+    Application->SetBackend(std::move(backend));
+  }
+  void TearDown() override {
+    DoneApplication();
+    if (had_display_) ::setenv("DISPLAY", old_display_.c_str(), 1);
+    else ::unsetenv("DISPLAY");
+    xvfb_.reset();
+  }
+
+  // Runs the loop until done() or the time is up.
+  bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Application->ProcessMessages();
+      Application->WaitMessage(20);
+    }
+    return true;
+  }
+
+  std::string Run(const std::string& args) {
+    std::string cmd = "DISPLAY=" + xvfb_->Name() + " xdotool " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+      std::array<char, 256> buf;
+      while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+      ::pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+  }
+
+  std::string FindWindow(const std::string& title) {
+    std::string id;
+    PumpUntil([&] {
+      id = Run("search --name '^" + title + "$'");
+      return !id.empty();
+    });
+    return id.substr(0, id.find('\n'));
+  }
+
+  std::unique_ptr<TXvfb> xvfb_;
+  std::string old_display_;
+  bool had_display_ = false;
+};
+
+TEST_F(X11Test, ClickTypingAndCloseThroughTheXServer) {
+  if (!Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  auto* form = Create<TForm>(Application);
+  form->SetCaption("X11 Button Form");
+  form->SetPosition(TPosition::poScreenCenter);
+  form->SetBounds(0, 0, 300, 200);
+  auto* button = Create<TButton>(form);
+  button->SetParent(form);
+  button->SetBounds(50, 50, 100, 30);
+  button->SetCaption("&Press");
+  int clicks = 0;
+  button->OnClick = [&](TComponent*) { ++clicks; };
+  auto* edit = Create<TEdit>(form);
+  edit->SetParent(form);
+  edit->SetBounds(50, 120, 150, 21);
+  int closes = 0;
+  form->OnClose = [&](TComponent*, TCloseAction& action) {
+    ++closes;
+    action = TCloseAction::caNone;
+  };
+  form->Show();
+  std::string window = FindWindow("X11 Button Form");
+  ASSERT_FALSE(window.empty());
+  Run("mousemove --window " + window + " 100 65 click 1");
+  EXPECT_TRUE(PumpUntil([&] { return clicks == 1; }));
+  // Typed text goes through the input method into the focused edit.
+  edit->SetFocus();
+  Run("type --window " + window + " 'a1.b'");
+  EXPECT_TRUE(PumpUntil([&] { return edit->Text() == "a1.b"; })) << edit->Text();
+
+  // WM_DELETE_WINDOW from the window manager's close button.
+  ASSERT_TRUE(SendWmDelete(xvfb_->Name(), std::stoul(window)));
+  EXPECT_TRUE(PumpUntil([&] { return closes == 1; }));
+  // xdotool windowclose destroys the window: that is a close too.
+  Run("windowclose " + window);
+  EXPECT_TRUE(PumpUntil([&] { return closes == 2; }));
+}
+
+TEST_F(X11Test, NoDisplayGivesNullWithAReason) {
+  ::setenv("DISPLAY", ":999", 1);
+  std::string error;
+  EXPECT_EQ(CreateX11Backend(error), nullptr);
+  EXPECT_EQ(error, "Cannot open the X display \":999\"");
+}
+
+}  // namespace
+}  // namespace fw::test

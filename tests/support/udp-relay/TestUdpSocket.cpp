@@ -1,0 +1,48 @@
+#include "tests/support/udp-relay/TestUdpSocket.h"
+
+#include <stdexcept>
+
+namespace uwtest {
+
+namespace net = fw::net;
+
+TestUdpSocket::TestUdpSocket(int port) {
+  socket_ = net::Socket(net::AF_INET_, net::SOCK_DGRAM_, 0);
+  if (socket_ == net::INVALID_SOCKET) throw std::runtime_error("socket");
+  int size = 4 << 20;
+  net::SetSockOpt(socket_, net::SOL_SOCKET_, net::SO_RCVBUF_, &size, sizeof(size));
+  if (net::Bind(socket_, net::MakeAddress(net::InetAddr("127.0.0.1"), static_cast<uint16_t>(port))) != 0) {
+    net::CloseSocket(socket_);
+    throw std::runtime_error("bind");
+  }
+  net::TSockAddrIn local;
+  net::GetSockName(socket_, &local);
+  port_ = net::NToHS(local.Port);
+}
+
+TestUdpSocket::~TestUdpSocket() { net::CloseSocket(socket_); }
+
+void TestUdpSocket::SendTo(const TBytes& bytes, const std::string& address, int port) {
+  net::SendTo(socket_, bytes.data(), static_cast<int>(bytes.size()), 0,
+              net::MakeAddress(net::InetAddr(address), static_cast<uint16_t>(port)));
+}
+
+bool TestUdpSocket::Receive(TDatagram& datagram, int timeout_ms) {
+  std::vector<net::TSocket> read{socket_};
+  if (net::Select(&read, nullptr, nullptr, timeout_ms) <= 0) return false;
+  datagram.Bytes.resize(65536);
+  net::TSockAddrIn from;
+  int n = net::RecvFrom(socket_, datagram.Bytes.data(), 65536, 0, &from);
+  if (n < 0) return false;
+  datagram.Bytes.resize(static_cast<size_t>(n));
+  datagram.Address = net::InetNtoA(from.Address);
+  datagram.Port = net::NToHS(from.Port);
+  return true;
+}
+
+int FreeUdpPort() {
+  TestUdpSocket probe;
+  return probe.Port();
+}
+
+}  // namespace uwtest

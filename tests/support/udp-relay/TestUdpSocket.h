@@ -1,0 +1,41 @@
+#pragma once
+// A UDP socket on 127.0.0.1 for tests: bound at once, closed with the object.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/platform/Socket.h"
+
+namespace uwtest {
+
+using TBytes = std::vector<uint8_t>;
+
+struct TDatagram {
+  TBytes Bytes;
+  std::string Address;
+  int Port = 0;
+};
+
+class TestUdpSocket {
+ public:
+  explicit TestUdpSocket(int port = 0);
+  ~TestUdpSocket();
+  TestUdpSocket(const TestUdpSocket&) = delete;
+  TestUdpSocket& operator=(const TestUdpSocket&) = delete;
+
+  int Port() const { return port_; }
+  fw::net::TSocket Handle() const { return socket_; }
+  void SendTo(const TBytes& bytes, const std::string& address, int port);
+  void SendTo(const TBytes& bytes, int port) { SendTo(bytes, "127.0.0.1", port); }
+  // False when nothing arrived within timeout_ms.
+  bool Receive(TDatagram& datagram, int timeout_ms);
+
+ private:
+  fw::net::TSocket socket_;
+  int port_ = 0;
+};
+
+// A port that was free a moment ago.
+int FreeUdpPort();
+
+}  // namespace uwtest

@@ -1,0 +1,240 @@
+#include "tftp/TFTPWriteTransfer.h"
+
+#include <algorithm>
+
+#include "framework/core/SysUtils.h"
+#include "tftp/TFTPExceptions.h"
+
+namespace tftp {
+
+namespace {
+
+enum : uint16_t { opWRQ = 2, opDATA = 3, opACK = 4, opERROR = 5, opOACK = 6 };
+enum : int { errUnknownTransferID = 5, errOptionNegotiation = 8 };
+
+uint16_t Read16(const uint8_t* data) { return static_cast<uint16_t>(data[0] << 8 | data[1]); }
+
+void Append16(std::vector<uint8_t>& packet, uint16_t value) {
+  packet.push_back(static_cast<uint8_t>(value >> 8));
+  packet.push_back(static_cast<uint8_t>(value & 0xFF));
+}
+
+void AppendText(std::vector<uint8_t>& packet, const std::string& text) {
+  packet.insert(packet.end(), text.begin(), text.end());
+  packet.push_back(0);
+}
+
+// The text from pos up to the next zero byte (or the end); pos moves past the zero.
+std::string ReadText(const uint8_t* data, size_t length, size_t& pos) {
+  size_t start = pos;
+  while (pos < length && data[pos] != 0) ++pos;
+  std::string text(reinterpret_cast<const char*>(data) + start, pos - start);
+  if (pos < length) ++pos;
+  return text;
+}
+
+}  // namespace
+
+TTFTPWriteTransfer::TTFTPWriteTransfer(fw::TStream& source, std::string remote_name,
+                                       std::string mode_text, int requested_block_size,
+                                       int max_retries)
+    : source_(source),
+      remote_name_(std::move(remote_name)),
+      mode_text_(std::move(mode_text)),
+      requested_block_size_(requested_block_size),
+      max_retries_(max_retries) {}
+
+std::vector<uint8_t> TTFTPWriteTransfer::BuildRequest(const std::string& remote_name,
+                                                      const std::string& mode_text,
+                                                      int block_size) {
+  std::vector<uint8_t> packet;
+  Append16(packet, opWRQ);
+  AppendText(packet, remote_name);
+  AppendText(packet, mode_text);
+  AppendText(packet, "blksize");
+  AppendText(packet, fw::IntToStr(block_size));
+  return packet;
+}
+
+std::vector<uint8_t> TTFTPWriteTransfer::BuildError(int code, const std::string& text) {
+  std::vector<uint8_t> packet;
+  Append16(packet, opERROR);
+  Append16(packet, static_cast<uint16_t>(code));
+  AppendText(packet, text);
+  return packet;
+}
+
+void TTFTPWriteTransfer::RaiseTftpError(const uint8_t* data, size_t length) {
+  int code = length >= 4 ? Read16(data + 2) : 0;
+  size_t pos = 4;
+  std::string text = length > 4 ? ReadText(data, length, pos) : std::string();
+  switch (code) {
+    case 1: throw ETFTPFileNotFound(text);
+    case 2: throw ETFTPAccessViolation(text);
+    case 3: throw ETFTPAllocationExceeded(text);
+    case 4: throw ETFTPIllegalOperation(text);
+    case 5: throw ETFTPUnknownTransferID(text);
+    case 6: throw ETFTPFileAlreadyExists(text);
+    case 7: throw ETFTPNoSuchUser(text);
+    case 8: throw ETFTPOptionNegotiationFailed(text);
+    default: throw ETFTPException(text);
+  }
+}
+
+void TTFTPWriteTransfer::Start(const std::string& address, int port) {
+  if (state_ != TTransferState::Idle) throw ETFTPException("Transfer already started");
+  server_address_ = address;
+  server_port_ = port;
+  bytes_left_ = std::max<int64_t>(0, source_.Size() - source_.Position());
+  current_block_ = 0;
+  final_ = false;
+  retries_ = 0;
+  current_packet_ = BuildRequest(remote_name_, mode_text_, requested_block_size_);
+  SetState(TTransferState::Requesting);
+  SendCurrent();
+}
+
+TDatagramOutcome TTFTPWriteTransfer::Datagram(const uint8_t* data, size_t length,
+                                              const std::string& address, int port) {
+  RequireRunning();
+  // Too short to hold an opcode and a block number or error code.
+  if (length < 4) return TDatagramOutcome::Ignored;
+  uint16_t opcode = Read16(data);
+  if (partner_fixed_ && !IsPartner(address, port)) {
+    // RFC 1350: tell a stranger, but never answer an ERROR with an ERROR.
+    if (opcode != opERROR) RejectStranger(address, port);
+    return TDatagramOutcome::Ignored;
+  }
+  if (opcode == opERROR) {
+    SetState(TTransferState::Failed);
+    RaiseTftpError(data, length);
+  }
+  switch (state_) {
+    case TTransferState::Requesting:
+      return FirstAnswer(opcode, data, length, address, port);
+    case TTransferState::Sending:
+      return opcode == opACK ? Acknowledged(Read16(data + 2)) : TDatagramOutcome::Ignored;
+    default:
+      return TDatagramOutcome::Ignored;
+  }
+}
+
+TDatagramOutcome TTFTPWriteTransfer::FirstAnswer(uint16_t opcode, const uint8_t* data,
+                                                 size_t length, const std::string& address,
+                                                 int port) {
+  // Only an OACK or an ACK of the request starts the data flow; the sender
+  // of that answer is the partner for the rest of the transfer.
+  if (opcode == opOACK) {
+    FixPartner(address, port);
+    ApplyOptionAck(data, length);
+  } else if (opcode == opACK && Read16(data + 2) == 0) {
+    FixPartner(address, port);
+    block_size_ = DefaultBlockSize;
+  } else {
+    return TDatagramOutcome::Ignored;
+  }
+  SetState(TTransferState::Sending);
+  SendNextBlock();
+  return TDatagramOutcome::Advanced;
+}
+
+TDatagramOutcome TTFTPWriteTransfer::Acknowledged(uint16_t block) {
+  // Only the acknowledgement of the block in flight moves on; a repeated one
+  // of an earlier block is dropped, so duplicates cannot multiply
+  // (RFC 1123 4.2.3.1).
+  if (block != current_block_) return TDatagramOutcome::Ignored;
+  if (final_) {
+    SetState(TTransferState::Finished);
+    return TDatagramOutcome::Finished;
+  }
+  SendNextBlock();
+  return TDatagramOutcome::Advanced;
+}
+
+void TTFTPWriteTransfer::ApplyOptionAck(const uint8_t* data, size_t length) {
+  block_size_ = DefaultBlockSize;
+  size_t pos = 2;
+  while (pos < length) {
+    std::string name = ReadText(data, length, pos);
+    std::string value = ReadText(data, length, pos);
+    if (!fw::SameText(name, "blksize")) continue;  // options we did not ask for
+    int32_t size = 0;
+    if (!fw::TryStrToInt(value, size) || size < MinBlockSize || size > requested_block_size_ ||
+        size > MaxBlockSize)
+      RefuseOptions(fw::Format("Unacceptable block size '%s'", {value}));
+    block_size_ = size;
+  }
+}
+
+void TTFTPWriteTransfer::RefuseOptions(const std::string& text) {
+  SetState(TTransferState::Failed);
+  if (OnSend) OnSend(partner_address_, partner_port_, BuildError(errOptionNegotiation, text));
+  throw ETFTPOptionNegotiationFailed(text);
+}
+
+bool TTFTPWriteTransfer::Oversized(const std::string& address, int port) {
+  RequireRunning();
+  if (partner_fixed_ && !IsPartner(address, port)) {
+    RejectStranger(address, port);
+    return false;
+  }
+  SetState(TTransferState::Failed);
+  return true;
+}
+
+void TTFTPWriteTransfer::Timeout() {
+  RequireRunning();
+  if (retries_ >= max_retries_) {
+    SetState(TTransferState::Failed);
+    throw ETFTPException("Timeout");
+  }
+  ++retries_;
+  SendCurrent();
+}
+
+bool TTFTPWriteTransfer::IsPartner(const std::string& address, int port) const {
+  return address == partner_address_ && port == partner_port_;
+}
+
+void TTFTPWriteTransfer::FixPartner(const std::string& address, int port) {
+  partner_fixed_ = true;
+  partner_address_ = address;
+  partner_port_ = port;
+}
+
+void TTFTPWriteTransfer::RejectStranger(const std::string& address, int port) {
+  if (OnSend) OnSend(address, port, BuildError(errUnknownTransferID, "Unknown transfer ID"));
+}
+
+void TTFTPWriteTransfer::SendNextBlock() {
+  int length = static_cast<int>(std::min<int64_t>(block_size_, bytes_left_));
+  uint16_t block = static_cast<uint16_t>(current_block_ + 1);  // 65535 is followed by 0
+  std::vector<uint8_t> packet;
+  packet.reserve(static_cast<size_t>(length) + 4);
+  Append16(packet, opDATA);
+  Append16(packet, block);
+  packet.resize(static_cast<size_t>(length) + 4);
+  if (length > 0) source_.ReadBuffer(packet.data() + 4, length);
+  bytes_left_ -= length;
+  if (OnProgress) OnProgress(length);
+  final_ = length < block_size_;
+  current_block_ = block;
+  current_packet_ = std::move(packet);
+  retries_ = 0;
+  SendCurrent();
+}
+
+void TTFTPWriteTransfer::SendCurrent() {
+  if (!OnSend) return;
+  if (state_ == TTransferState::Requesting)
+    OnSend(server_address_, server_port_, current_packet_);
+  else
+    OnSend(partner_address_, partner_port_, current_packet_);
+}
+
+void TTFTPWriteTransfer::RequireRunning() const {
+  if (state_ != TTransferState::Requesting && state_ != TTransferState::Sending)
+    throw ETFTPException("Transfer not running");
+}
+
+}  // namespace tftp

@@ -1,0 +1,113 @@
+#pragma once
+// The packet rules of one TFTP write transfer (RFC 1350, options of RFC 2347
+// and the block size of RFC 2348), free of I/O: the caller feeds received
+// datagrams and time-outs in, packets to send come out through OnSend, and
+// each DATA block built is reported through OnProgress.
+//
+// Call order: Start once; then Datagram / Oversized / Timeout until
+// Finished() is true or a call raises. Calls out of order raise
+// ETFTPException "Transfer not running".
+//
+//   client                               server
+//   WRQ  name 0 mode 0 "blksize" 0 n 0 -->  port 69
+//        <-- OACK "blksize" 0 v 0  (or ACK 0: 512-byte blocks)   new port
+//   DATA 1 ----------------------------->
+//        <-- ACK 1
+//   ...  the last DATA is shorter than a full block (empty after an exact multiple)
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/core/Stream.h"
+
+namespace tftp {
+
+enum class TTransferState { Idle, Requesting, Sending, Finished, Failed };
+
+enum class TDatagramOutcome {
+  Ignored,   // keep waiting for the same packet's answer
+  Advanced,  // a new packet went out: its wait starts now
+  Finished,  // the final block was acknowledged
+};
+
+class TTFTPWriteTransfer {
+ public:
+  using TSendEvent =
+      std::function<void(const std::string& address, int port, const std::vector<uint8_t>& bytes)>;
+  using TProgressEvent = std::function<void(int length)>;
+
+  static constexpr int DefaultBlockSize = 512;
+  static constexpr int MinBlockSize = 8;       // RFC 2348
+  static constexpr int MaxBlockSize = 65464;   // RFC 2348
+
+  TTFTPWriteTransfer(fw::TStream& source, std::string remote_name, std::string mode_text,
+                     int requested_block_size, int max_retries);
+
+  TSendEvent OnSend;
+  TProgressEvent OnProgress;
+
+  // Sends the write request to the server's address and port.
+  void Start(const std::string& address, int port);
+  // One received datagram and its sender. Raises for an ERROR packet of the
+  // partner and for an unusable block size.
+  TDatagramOutcome Datagram(const uint8_t* data, size_t length, const std::string& address,
+                            int port);
+  // A datagram too large for the receive buffer came from this sender: true
+  // when it is the partner's (the transfer has failed), false when a stranger
+  // sent it (it has been told so).
+  bool Oversized(const std::string& address, int port);
+  // The wait for an answer ran out: the last packet goes out again, or after
+  // MaxRetries resends ETFTPException "Timeout".
+  void Timeout();
+
+  TTransferState State() const { return state_; }
+  bool Finished() const { return state_ == TTransferState::Finished; }
+  // Receive buffer for the answers: block size plus the 4-byte header.
+  int BufferSize() const { return block_size_ + 4; }
+  int BlockSize() const { return block_size_; }
+  const std::vector<uint8_t>& CurrentPacket() const { return current_packet_; }
+  const std::string& PartnerAddress() const { return partner_address_; }
+  int PartnerPort() const { return partner_port_; }
+
+  static std::vector<uint8_t> BuildRequest(const std::string& remote_name,
+                                           const std::string& mode_text, int block_size);
+  static std::vector<uint8_t> BuildError(int code, const std::string& text);
+  // Raises the exception class of an ERROR packet's code with its text.
+  [[noreturn]] static void RaiseTftpError(const uint8_t* data, size_t length);
+
+ private:
+  bool IsPartner(const std::string& address, int port) const;
+  void FixPartner(const std::string& address, int port);
+  void RejectStranger(const std::string& address, int port);
+  TDatagramOutcome FirstAnswer(uint16_t opcode, const uint8_t* data, size_t length,
+                               const std::string& address, int port);
+  TDatagramOutcome Acknowledged(uint16_t block);
+  void ApplyOptionAck(const uint8_t* data, size_t length);
+  [[noreturn]] void RefuseOptions(const std::string& text);
+  void SendNextBlock();
+  void SendCurrent();
+  void SetState(TTransferState state) { state_ = state; }
+  void RequireRunning() const;
+
+  fw::TStream& source_;
+  std::string remote_name_;
+  std::string mode_text_;
+  int requested_block_size_;
+  int max_retries_;
+
+  TTransferState state_ = TTransferState::Idle;
+  int block_size_ = DefaultBlockSize;
+  int64_t bytes_left_ = 0;
+  uint16_t current_block_ = 0;  // number of the last block sent, 0 for the request
+  bool final_ = false;
+  int retries_ = 0;
+  std::vector<uint8_t> current_packet_;
+  std::string server_address_;
+  int server_port_ = 0;
+  bool partner_fixed_ = false;
+  std::string partner_address_;
+  int partner_port_ = 0;
+};
+
+}  // namespace tftp

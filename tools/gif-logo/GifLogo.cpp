@@ -1,0 +1,201 @@
+// Draws the 65 x 33 header logo (a ring with a signal dot and the ORVANE
+// wordmark), writes it with our GIF writer and emits the stored form of the
+// picture as image/LogoData.cpp.
+//
+//   gif-logo <path of LogoData.cpp> [<path of a .gif copy>]
+//
+// Layout of the file: GIF89a, 256-entry global table, background index 0,
+// one graphic control block (transparent index 202, delay 0), one 65 x 33
+// image at (0, 0), not interlaced, no local table, LZW minimum code size 8.
+// Entries 1 and 202 are both white; the background is drawn with 202.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/core/Exception.h"
+#include "framework/core/Stream.h"
+#include "framework/graphics/Bitmap.h"
+#include "framework/graphics/Graphic.h"
+#include "image/Extension.h"
+#include "image/GIFImage.h"
+
+namespace {
+
+constexpr int kWidth = 65;
+constexpr int kHeight = 33;
+constexpr int kBackground = 202;
+constexpr int kBlueRamp = 2;      // 64 entries, white to brand blue
+constexpr int kOrangeRamp = 66;   // 64 entries, white to brand orange
+constexpr int kSlateRamp = 130;   // 64 entries, white to the text colour
+constexpr int kRampSteps = 64;
+
+fw::TPaletteEntry Mix(fw::TPaletteEntry to, int step) {
+  auto channel = [step](uint8_t c) { return static_cast<uint8_t>(255 - (255 - c) * step / (kRampSteps - 1)); };
+  return {channel(to.Red), channel(to.Green), channel(to.Blue)};
+}
+
+std::vector<fw::TPaletteEntry> LogoPalette() {
+  std::vector<fw::TPaletteEntry> palette(256);
+  palette[0] = {0, 0, 0};
+  palette[1] = {255, 255, 255};
+  for (int i = 0; i < kRampSteps; ++i) {
+    palette[static_cast<size_t>(kBlueRamp + i)] = Mix({0x1B, 0x4F, 0xA0}, i);
+    palette[static_cast<size_t>(kOrangeRamp + i)] = Mix({0xF2, 0x8A, 0x1E}, i);
+    palette[static_cast<size_t>(kSlateRamp + i)] = Mix({0x26, 0x2E, 0x3A}, i);
+  }
+  for (int i = 194; i < 256; ++i) {
+    uint8_t grey = static_cast<uint8_t>((i - 194) * 4);
+    palette[static_cast<size_t>(i)] = {grey, grey, grey};
+  }
+  palette[kBackground] = {255, 255, 255};
+  return palette;
+}
+
+// Share of a pixel covered by a shape, from 4 x 4 samples.
+template <typename Inside>
+int Coverage(int x, int y, Inside inside) {
+  int hits = 0;
+  for (int sy = 0; sy < 4; ++sy)
+    for (int sx = 0; sx < 4; ++sx)
+      if (inside(x + (sx + 0.5) / 4.0, y + (sy + 0.5) / 4.0)) ++hits;
+  return hits;
+}
+
+void Shade(fw::TBitmap& bmp, int ramp, int x, int y, int hits) {
+  if (hits == 0) return;
+  bmp.SetPixelIndex(x, y, ramp + (hits * (kRampSteps - 1) + 8) / 16);
+}
+
+// 5 x 7 capitals of our own.
+const char* const kGlyphs[] = {
+    // R
+    "####."
+    "#...#"
+    "#...#"
+    "####."
+    "#.#.."
+    "#..#."
+    "#...#",
+    // V
+    "#...#"
+    "#...#"
+    "#...#"
+    "#...#"
+    "#...#"
+    ".#.#."
+    "..#..",
+    // A
+    ".###."
+    "#...#"
+    "#...#"
+    "#####"
+    "#...#"
+    "#...#"
+    "#...#",
+    // N
+    "#...#"
+    "##..#"
+    "#.#.#"
+    "#..##"
+    "#...#"
+    "#...#"
+    "#...#",
+    // E
+    "#####"
+    "#...."
+    "#...."
+    "####."
+    "#...."
+    "#...."
+    "#####",
+};
+
+fw::TBitmap DrawLogo() {
+  fw::TBitmap bmp(kWidth, kHeight, fw::TPixelFormat::pf8bit);
+  bmp.SetPalette(LogoPalette());
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) bmp.SetPixelIndex(x, y, kBackground);
+
+  // The ring is the "O" of the wordmark.
+  auto ring = [](double px, double py) {
+    double d = std::hypot(px - 16.0, py - 16.5);
+    return d <= 14.5 && d >= 9.0;
+  };
+  auto dot = [](double px, double py) { return std::hypot(px - 27.5, py - 5.5) <= 4.0; };
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < 32; ++x) {
+      Shade(bmp, kBlueRamp, x, y, Coverage(x, y, ring));
+      Shade(bmp, kOrangeRamp, x, y, Coverage(x, y, dot));
+    }
+
+  for (int letter = 0; letter < 5; ++letter) {
+    int left = 34 + letter * 6;
+    for (int gy = 0; gy < 7; ++gy)
+      for (int gx = 0; gx < 5; ++gx)
+        if (kGlyphs[letter][gy * 5 + gx] == '#') {
+          // Two pixels per glyph row make the letters 14 high.
+          bmp.SetPixelIndex(left + gx, 9 + gy * 2, kSlateRamp + kRampSteps - 1);
+          bmp.SetPixelIndex(left + gx, 10 + gy * 2, kSlateRamp + kRampSteps - 1);
+        }
+  }
+  for (int x = 34; x < 63; ++x) bmp.SetPixelIndex(x, 26, kOrangeRamp + kRampSteps - 1);
+  return bmp;
+}
+
+std::vector<uint8_t> StoredForm(const fw::TBitmap& bmp) {
+  auto image = std::make_unique<img::TGIFImage>();
+  image->Assign(&bmp);
+  image->Header().ColorResolution = 8;
+  image->Frames(0).AddExtension(img::TExtension::GraphicControl(true, kBackground, 0, 0));
+  fw::TPicture picture;
+  picture.SetGraphic(std::move(image));
+  fw::TMemoryStream stream;
+  picture.WriteData(stream);
+  return stream.Bytes();
+}
+
+std::string SourceText(const std::vector<uint8_t>& bytes) {
+  std::string text =
+      "// Generated by tools/gif-logo from its drawing; regenerate, do not edit.\n"
+      "// The stored form of the header logo: class name \"TGIFImage\", byte count, GIF bytes.\n"
+      "#include \"image/LogoData.h\"\n\n"
+      "const std::vector<uint8_t>& LogoGifData() {\n"
+      "  static const std::vector<uint8_t> data = {\n";
+  for (size_t i = 0; i < bytes.size(); i += 16) {
+    text += "     ";
+    for (size_t j = i; j < bytes.size() && j < i + 16; ++j) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, " 0x%02x,", bytes[j]);
+      text += hex;
+    }
+    text += "\n";
+  }
+  text += "  };\n  return data;\n}\n";
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: gif-logo <LogoData.cpp> [<logo.gif>]\n");
+    return 2;
+  }
+  try {
+    fw::TBitmap logo = DrawLogo();
+    std::vector<uint8_t> stored = StoredForm(logo);
+    std::ofstream(argv[1], std::ios::binary) << SourceText(stored);
+    if (argc > 2) {
+      const size_t gif_start = 1 + 9 + 4;
+      std::ofstream gif(argv[2], std::ios::binary);
+      gif.write(reinterpret_cast<const char*>(stored.data() + gif_start),
+                static_cast<std::streamsize>(stored.size() - gif_start));
+    }
+  } catch (const fw::Exception& e) {
+    std::fprintf(stderr, "gif-logo: %s\n", e.Message().c_str());
+    return 1;
+  }
+  return 0;
+}
