@@ -13,7 +13,7 @@ fw::TFont MakeFont(int pixels, bool bold = false) {
   fw::TFont font;
   font.SetName(kFace);
   font.SetHeight(pixels);
-  font.SetStyle(bold ? fw::fsBold : 0);
+  font.SetStyle(bold ? fw::TFontStyles{fw::fsBold} : fw::TFontStyles{0});
   return font;
 }
 

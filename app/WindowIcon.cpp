@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/graphics/Canvas.h"
+
 namespace {
 
 // Scales a coordinate given on a 48-pixel grid to the icon's size.

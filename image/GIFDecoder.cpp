@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "framework/core/Exception.h"
 #include "image/TolerateCorruptGif.h"
@@ -16,7 +17,9 @@ constexpr int kPassStart[4] = {0, 4, 2, 1};
 constexpr int kPassStep[4] = {8, 8, 4, 2};
 
 void PackRow(const uint8_t* pixels, int width, int depth, uint8_t* out) {
-  if (depth == 1) {
+  if (depth == 8) {
+    std::memcpy(out, pixels, static_cast<size_t>(width));
+  } else if (depth == 1) {
     for (int i = 0; i < width; i += 8) {
       uint8_t byte = 0;
       int n = std::min(8, width - i);
@@ -30,6 +33,24 @@ void PackRow(const uint8_t* pixels, int width, int depth, uint8_t* out) {
       out[i >> 1] = static_cast<uint8_t>((hi << 4) | lo);
     }
   }
+}
+
+// Copies count bytes from earlier output (from < to) forward, as LZ77 does:
+// when the two overlap, the bytes just written are read again. Eight bytes
+// at a time when the distance allows and the buffer has room for the
+// over-copy, else byte by byte.
+inline void CopyForward(uint8_t* to, const uint8_t* from, size_t count, size_t room) {
+  size_t distance = static_cast<size_t>(to - from);
+  size_t rounded = (count + 7) & ~size_t{7};
+  if (rounded <= room && (distance >= 8 || count <= distance)) {
+    for (size_t i = 0; i < rounded; i += 8) {
+      uint64_t chunk;
+      std::memcpy(&chunk, from + i, 8);
+      std::memcpy(to + i, &chunk, 8);
+    }
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) to[i] = from[i];
 }
 
 }  // namespace
@@ -67,110 +88,50 @@ bool TGIFDecoder::GatherPayload() {
   return true;
 }
 
-void TGIFDecoder::ResetRows(const TGIFPixelTarget& target) {
-  target_ = &target;
-  x_ = 0;
-  y_ = 0;
-  pass_ = 0;
-  rows_done_ = target.Width <= 0 || target.Height <= 0 ||
-               static_cast<int>(target.Rows.size()) < target.Height;
-  if (target.Depth != 8) packed_row_.assign(static_cast<size_t>(std::max(target.Width, 0)), 0);
-  if (!rows_done_) row_ = target.Depth == 8 ? target.Rows[0] : packed_row_.data();
-}
-
-void TGIFDecoder::FinishRow() {
-  const TGIFPixelTarget& t = *target_;
-  if (t.Depth != 8) PackRow(packed_row_.data(), t.Width, t.Depth, t.Rows[static_cast<size_t>(y_)]);
-  x_ = 0;
-  if (!t.Interlaced) {
-    ++y_;
-  } else {
-    y_ += kPassStep[pass_];
-    while (y_ >= t.Height) {
-      if (++pass_ == 4) break;
-      y_ = kPassStart[pass_];
-    }
-  }
-  if (y_ >= t.Height || pass_ == 4) {
-    rows_done_ = true;
-    return;
-  }
-  if (t.Depth == 8) row_ = t.Rows[static_cast<size_t>(y_)];
-}
-
-void TGIFDecoder::FlushPartialRow() {
-  if (rows_done_ || x_ == 0 || target_->Depth == 8) return;
-  std::fill(packed_row_.begin() + x_, packed_row_.end(), 0);
-  PackRow(packed_row_.data(), target_->Width, target_->Depth, target_->Rows[static_cast<size_t>(y_)]);
-}
-
-void TGIFDecoder::CopyAcrossRows(const uint8_t* pixels, uint32_t count) {
-  while (count > 0 && !rows_done_) {
-    uint32_t room = static_cast<uint32_t>(target_->Width - x_);
-    uint32_t n = std::min(count, room);
-    std::memcpy(row_ + x_, pixels, n);
-    pixels += n;
-    count -= n;
-    x_ += static_cast<int>(n);
-    if (x_ == target_->Width) FinishRow();
-  }
-}
-
-// Writes the string of code (length pixels), followed by extra_pixel when it
-// is not negative (the "code not yet in the table" case).
-void TGIFDecoder::WriteString(uint32_t code, uint32_t length, int extra_pixel) {
-  uint32_t total = length + (extra_pixel >= 0 ? 1 : 0);
-  uint32_t room = static_cast<uint32_t>(target_->Width - x_);
-  uint8_t* out = total <= room ? row_ + x_ : scratch_;
-  if (extra_pixel >= 0) out[length] = static_cast<uint8_t>(extra_pixel);
-  uint8_t* p = out + length - 1;
-  while (code >= clear_) {
-    *p-- = suffix_[code];
-    code = prefix_[code];
-  }
-  *p = first_[code];
-  if (out == scratch_) {
-    CopyAcrossRows(scratch_, total);
-  } else {
-    x_ += static_cast<int>(total);
-    if (x_ == target_->Width) FinishRow();
-  }
-}
-
 bool TGIFDecoder::Decode(const TGIFPixelTarget& target, const TProgressEvent& progress) {
   corrupted_ = false;
-  ResetRows(target);
+  if (target.Width <= 0 || target.Height <= 0 || static_cast<int>(target.Rows.size()) < target.Height)
+    return false;
+  const size_t width = static_cast<size_t>(target.Width);
+  const size_t total = width * static_cast<size_t>(target.Height);
+  bool direct = target.Depth == 8 && !target.Interlaced;
+  for (int y = 1; direct && y < target.Height; ++y)
+    direct = target.Rows[static_cast<size_t>(y)] == target.Rows[0] + static_cast<size_t>(y) * width;
+  std::unique_ptr<uint8_t[]> linear;
+  if (!direct) linear = std::make_unique_for_overwrite<uint8_t[]>(total);
+  uint8_t* out = direct ? target.Rows[0] : linear.get();
+
   if (!GatherPayload()) return true;
+  size_t written = DecodeCodes(out, total, target.Depth, progress);
+  // The last copy may have run up to seven bytes ahead; those pixels were not
+  // reached and stay 0, as does the rest of the last row reached. Rows the
+  // data never reached are already 0 in the target.
+  size_t rows = (written + width - 1) / width;
+  std::memset(out + written, 0, std::max(std::min<size_t>(8, total - written), rows * width - written));
+  if (!direct) StoreRows(out, rows, target);
+  return corrupted_;
+}
+
+size_t TGIFDecoder::DecodeCodes(uint8_t* out, size_t total, int depth, const TProgressEvent& progress) {
   const int c = code_size_min_;
-  clear_ = 1u << c;
-  const uint32_t clear = clear_;
+  const uint32_t clear = 1u << c;
   const uint32_t end = clear + 1;
-  const uint8_t pixel_mask = static_cast<uint8_t>((1u << target.Depth) - 1);
-  for (uint32_t i = 0; i < clear; ++i) {
-    first_[i] = static_cast<uint8_t>(i & pixel_mask);
-    length_[i] = 1;
-  }
+  const uint8_t pixel_mask = static_cast<uint8_t>((1u << depth) - 1);
   int code_size = c + 1;
   uint32_t code_mask = (1u << code_size) - 1;
   uint32_t next = clear + 2;
   bool grow = true;
-  int prev = -1;
+  bool have_prev = false;
+  size_t prev_pos = 0;  // where the previous code's string starts in out
+  uint32_t prev_length = 0;
   uint64_t bit_pos = 0;
   const uint64_t total_bits = static_cast<uint64_t>(payload_size_) * 8;
   const uint8_t* bytes = payload_.data();
   const bool report = static_cast<bool>(progress);
   int last_percent = -1;
-  // The hot loop works on locals: stores through byte pointers would
-  // otherwise force every member to be reloaded after each pixel.
-  uint16_t* const prefix = prefix_;
-  uint8_t* const suffix = suffix_;
-  uint8_t* const first = first_;
-  uint16_t* const length = length_;
-  const int width = target.Width;
-  uint8_t* row = row_;
-  int x = 0;
+  size_t pos = 0;
 
-  while (!rows_done_) {
+  while (pos < total) {
     if (bit_pos + static_cast<uint64_t>(code_size) > total_bits) {
       corrupted_ = true;  // the data ended before the end code
       break;
@@ -185,77 +146,50 @@ bool TGIFDecoder::Decode(const TGIFPixelTarget& target, const TProgressEvent& pr
       code_mask = (1u << code_size) - 1;
       next = clear + 2;
       grow = true;
-      prev = -1;
+      have_prev = false;
       continue;
     }
     if (code == end) break;
 
-    // The string to write: the chain of walk (walk_length pixels), then
-    // extra when the code is not in the table yet.
-    uint32_t walk = code;
-    uint32_t current = code;
-    int extra = -1;
-    if (prev < 0) {
+    uint32_t length;
+    if (code < clear) {
+      out[pos] = static_cast<uint8_t>(code) & pixel_mask;
+      length = 1;
+    } else if (!have_prev) {
       // After a clear code only a pixel value is valid.
-      if (code > end) {
-        Corrupt("GIF encoded data is corrupt");
-        break;
-      }
-    } else if (code >= next) {
-      // Not in the table yet: the previous string plus its own first pixel.
-      // A code past the next free entry is damage; it is read the same way.
-      if (code > next) Corrupt("GIF encoded data is corrupt");
-      walk = static_cast<uint32_t>(prev);
-      extra = first[prev];
-      current = next;
-    }
-    const uint32_t walk_length = length[walk];
-    const uint32_t total = walk_length + (extra >= 0 ? 1 : 0);
-
-    if (total <= static_cast<uint32_t>(width - x)) {
-      uint8_t* out = row + x;
-      if (extra >= 0) out[walk_length] = static_cast<uint8_t>(extra);
-      uint8_t* p = out + walk_length - 1;
-      uint32_t k = walk;
-      while (k >= clear) {
-        *p-- = suffix[k];
-        k = prefix[k];
-      }
-      *p = first[k];
-      x += static_cast<int>(total);
-      if (x == width) {
-        x_ = x;
-        FinishRow();
-        row = row_;
-        x = 0;
-      }
+      Corrupt("GIF encoded data is corrupt");
+      break;
+    } else if (code < next) {
+      length = length_[code];
+      CopyForward(out + pos, out + offset_[code], std::min<size_t>(length, total - pos), total - pos);
     } else {
-      x_ = x;
-      WriteString(walk, walk_length, extra);
-      row = row_;
-      x = x_;
+      // Not in the table yet: the previous string plus its own first pixel,
+      // which is where that string ends in the output. A code past the next
+      // free entry is damage; it is read the same way.
+      if (code > next) Corrupt("GIF encoded data is corrupt");
+      length = prev_length + 1;
+      CopyForward(out + pos, out + prev_pos, std::min<size_t>(length, total - pos), total - pos);
     }
 
-    if (prev >= 0) {
-      if (grow) {
-        prefix[next] = static_cast<uint16_t>(prev);
-        suffix[next] = first[code < next ? code : static_cast<uint32_t>(prev)];
-        first[next] = first[prev];
-        length[next] = static_cast<uint16_t>(length[prev] + 1);
-        ++next;
-        if (next == (1u << code_size)) {
-          if (code_size < kMaxCodeSize) {
-            ++code_size;
-            code_mask = (1u << code_size) - 1;
-          } else {
-            grow = false;
-          }
+    if (have_prev && grow) {
+      // The new entry: the previous string and the first pixel just written,
+      // which lie side by side in the output.
+      offset_[next] = static_cast<uint32_t>(prev_pos);
+      length_[next] = static_cast<uint16_t>(prev_length + 1);
+      ++next;
+      if (next == (1u << code_size)) {
+        if (code_size < kMaxCodeSize) {
+          ++code_size;
+          code_mask = (1u << code_size) - 1;
+        } else {
+          grow = false;
         }
-      } else if (current >= next) {
-        current = static_cast<uint32_t>(prev);  // nothing was added; keep a valid code
       }
     }
-    prev = static_cast<int>(current);
+    have_prev = true;
+    prev_pos = pos;
+    prev_length = length;
+    pos += std::min<size_t>(length, total - pos);
 
     if (report) {
       int percent = static_cast<int>((bit_pos / 8) * 100 / std::max<size_t>(payload_size_, 1));
@@ -265,9 +199,22 @@ bool TGIFDecoder::Decode(const TGIFPixelTarget& target, const TProgressEvent& pr
       }
     }
   }
-  x_ = x;
-  FlushPartialRow();
-  return corrupted_;
+  return pos;
+}
+
+// Packs (1/4 bits) or copies the linear pixels into the rows, in interlaced
+// order when the frame is interlaced.
+void TGIFDecoder::StoreRows(const uint8_t* pixels, size_t rows, const TGIFPixelTarget& target) const {
+  const size_t width = static_cast<size_t>(target.Width);
+  if (!target.Interlaced) {
+    for (int y = 0; y < static_cast<int>(rows); ++y)
+      PackRow(pixels + static_cast<size_t>(y) * width, target.Width, target.Depth, target.Rows[static_cast<size_t>(y)]);
+    return;
+  }
+  size_t index = 0;
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = kPassStart[pass]; y < target.Height && index < rows; y += kPassStep[pass])
+      PackRow(pixels + (index++) * width, target.Width, target.Depth, target.Rows[static_cast<size_t>(y)]);
 }
 
 }  // namespace img

@@ -100,7 +100,8 @@ class TTelnet : public TEngineComponent {
  private:
   static int EventCallback(void* context, int event_id, int argc, const intptr_t* argv, const int* lengths);
   void DispatchEvent(int event_id, int argc, const intptr_t* argv, const int* lengths);
-  [[noreturn]] void RaiseError(int code, std::string text) const;
+  // Builds the error with MakeError and throws it; never returns.
+  void RaiseError(int code, std::string text) const;
   void Check(int code) const;
   // Runs one setter of the construction defaults; framework errors are dropped.
   template <class F>

@@ -15,7 +15,8 @@ enum TWantKeysFlag : unsigned {
   wkReturn = 4,  // Enter
   wkChars = 8,   // characters (so a letter alone is not an accelerator)
   wkEscape = 16,
-  wkAllKeys = 31,
+  // Everything but Tab, which still moves the focus (as on the platform).
+  wkAllKeys = wkArrows | wkReturn | wkChars | wkEscape,
 };
 using TWantKeys = unsigned;
 

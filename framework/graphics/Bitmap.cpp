@@ -15,6 +15,7 @@ namespace {
 
 // More pixels than this is a corrupt header or a mistake, not a picture.
 constexpr int64_t kMaxPixels = int64_t{1} << 26;
+constexpr int64_t kMaxSide = int64_t{1} << 16;
 constexpr const char* kInvalidBitmap = "Bitmap image is not valid";
 
 int StrideFor(int width, TPixelFormat format) {
@@ -70,8 +71,49 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 struct BmpInfo {
   int width = 0, height = 0, bits = 0;
   bool top_down = false, core = false;
-  uint32_t compression = 0, colors_used = 0, offset = 0;
+  uint32_t compression = 0, colors_used = 0, offset = 0, image_size = 0;
 };
+
+// Run-length compressed pixels of the platform's 8- and 4-bit formats,
+// bottom-up: runs of one index (two alternating for 4 bits), and escapes for
+// end of line, end of picture, a jump, and literal pixels padded to 16 bits.
+// Pixels the data leaves out stay 0; runs past the edge are cut.
+void DecodeRle(const std::vector<uint8_t>& data, int bits, TBitmap& out) {
+  int x = 0, line = 0;  // line 0 is the bottom row
+  auto put = [&](int index) {
+    out.SetPixelIndex(x, out.Height() - 1 - line, index);
+    ++x;
+  };
+  size_t i = 0;
+  while (i + 1 < data.size() && line < out.Height()) {
+    int count = data[i], value = data[i + 1];
+    i += 2;
+    if (count > 0) {
+      for (int k = 0; k < count && x < out.Width(); ++k)
+        put(bits == 8 ? value : (k % 2 == 0 ? value >> 4 : value & 0x0F));
+      continue;
+    }
+    if (value == 0) {  // end of line
+      x = 0;
+      ++line;
+    } else if (value == 1) {  // end of picture
+      break;
+    } else if (value == 2) {  // jump right and up
+      if (i + 1 >= data.size()) break;
+      x += data[i];
+      line += data[i + 1];
+      i += 2;
+    } else {  // literal pixels
+      size_t bytes = bits == 8 ? static_cast<size_t>(value) : static_cast<size_t>(value + 1) / 2;
+      if (i + bytes > data.size()) break;
+      for (int k = 0; k < value; ++k) {
+        uint8_t b = data[i + static_cast<size_t>(bits == 8 ? k : k / 2)];
+        if (x < out.Width()) put(bits == 8 ? b : (k % 2 == 0 ? b >> 4 : b & 0x0F));
+      }
+      i += (bytes + 1) & ~size_t{1};
+    }
+  }
+}
 
 BmpInfo ReadBmpHeaders(TStream& stream) {
   uint8_t file_header[14];
@@ -98,6 +140,7 @@ BmpInfo ReadBmpHeaders(TStream& stream) {
     height = static_cast<int32_t>(Get32(&h[8]));
     info.bits = Get16(&h[14]);
     info.compression = Get32(&h[16]);
+    info.image_size = Get32(&h[20]);
     info.colors_used = Get32(&h[32]);
   }
   uint32_t masks[3] = {0xFF0000, 0xFF00, 0xFF};
@@ -113,11 +156,13 @@ BmpInfo ReadBmpHeaders(TStream& stream) {
   info.top_down = height < 0;
   height = height < 0 ? -height : height;
   bool bits_ok = info.bits == 1 || info.bits == 4 || info.bits == 8 || info.bits == 24 || info.bits == 32;
-  // Only uncompressed pixels (bit fields only in the plain 8-8-8 layout).
-  bool compression_ok = info.compression == 0 ||
+  // Uncompressed pixels (bit fields only in the plain 8-8-8 layout), and the
+  // run-length forms of 8 and 4 bits, which are always bottom-up.
+  bool rle = (info.compression == 1 && info.bits == 8) || (info.compression == 2 && info.bits == 4);
+  bool compression_ok = info.compression == 0 || (rle && !info.top_down) ||
                         (info.compression == 3 && info.bits == 32 && masks[0] == 0xFF0000 &&
                          masks[1] == 0xFF00 && masks[2] == 0xFF);
-  if (!bits_ok || !compression_ok || info.width < 0 || height > INT_MAX ||
+  if (!bits_ok || !compression_ok || info.width < 0 || info.width > kMaxSide || height > kMaxSide ||
       info.width * height > kMaxPixels || (info.bits <= 8 && info.colors_used > 256u))
     throw EInvalidGraphic(kInvalidBitmap);
   info.height = static_cast<int>(height);
@@ -404,6 +449,13 @@ void TBitmap::LoadFromStream(TStream& stream) {
     stream.SetPosition(start + info.offset);
   }
 
+  // Refuse a header that promises more pixels than the data holds before
+  // making room for them.
+  int64_t file_stride = ((static_cast<int64_t>(info.width) * info.bits + 31) / 32) * 4;
+  int64_t available = stream.Size() - stream.Position();
+  bool rle = info.compression == 1 || info.compression == 2;
+  if (!rle && file_stride * info.height > available) throw EReadError("Stream read error");
+
   TPixelFormat format = info.bits == 1   ? TPixelFormat::pf1bit
                         : info.bits == 4 ? TPixelFormat::pf4bit
                         : info.bits == 8 ? TPixelFormat::pf8bit
@@ -416,9 +468,18 @@ void TBitmap::LoadFromStream(TStream& stream) {
   }
   loaded.SetPalette(std::move(palette));
 
-  int64_t file_stride = ((static_cast<int64_t>(info.width) * info.bits + 31) / 32) * 4;
+  if (rle) {
+    // The compressed size is in the header; a run never needs more than two
+    // bytes per pixel plus the line ends.
+    int64_t limit = 4 * static_cast<int64_t>(info.width) * info.height + 4 * static_cast<int64_t>(info.height) + 1024;
+    if (info.image_size == 0 || info.image_size > limit || info.image_size > available)
+      throw EInvalidGraphic(kInvalidBitmap);
+    std::vector<uint8_t> data(info.image_size);
+    stream.ReadBuffer(data.data(), info.image_size);
+    DecodeRle(data, info.bits, loaded);
+  }
   std::vector<uint8_t> row(static_cast<size_t>(file_stride));
-  for (int i = 0; i < info.height; ++i) {
+  for (int i = 0; i < info.height && !rle; ++i) {
     stream.ReadBuffer(row.data(), file_stride);
     uint8_t* out = loaded.ScanLine(info.top_down ? i : info.height - 1 - i);
     if (!out) continue;  // zero width: no pixels to keep
@@ -490,6 +551,8 @@ void TBitmap::ReadData(TStream& stream) {
   uint8_t size_bytes[4];
   stream.ReadBuffer(size_bytes, 4);
   uint32_t size = Get32(size_bytes);
+  // A count past the end of the data is corrupt: refuse it before making room.
+  if (size > stream.Size() - stream.Position()) throw EReadError("Stream read error");
   // Read exactly the stored bytes so whatever follows stays in place.
   std::vector<uint8_t> data(size);
   stream.ReadBuffer(data.data(), size);

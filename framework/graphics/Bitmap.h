@@ -66,7 +66,7 @@ class TBitmap : public TGraphic {
   void SetTransparentColor(TColor color) { transparent_color_ = color; }
 
   void Draw(TCanvas& canvas, const TRect& rect) const override;
-  void LoadFromStream(TStream& stream) override;  // Windows .bmp (1/4/8/24/32 bits)
+  void LoadFromStream(TStream& stream) override;  // Windows .bmp (1/4/8/24/32 bits, RLE 4/8)
   void SaveToStream(TStream& stream) const override;
   // Stored form: a 32-bit little-endian byte count, then the .bmp data.
   void ReadData(TStream& stream) override;

@@ -69,7 +69,7 @@ std::vector<Transcript> Transcripts() {
   };
 }
 
-std::vector<std::string> Run(const std::vector<std::string>& blocks, bool transparent = false) {
+std::vector<std::string> ParseBlocks(const std::vector<std::string>& blocks, bool transparent = false) {
   TTranscriptSink sink;
   TTelnetParser parser(sink);
   parser.SetTransparent(transparent);
@@ -91,7 +91,7 @@ std::string Concat(const std::vector<std::string>& blocks) {
 TEST(TelnetParser, GoldenTranscripts) {
   for (const Transcript& t : Transcripts()) {
     SCOPED_TRACE(t.name);
-    EXPECT_EQ(Run(Blocks(t.input)), t.events);
+    EXPECT_EQ(ParseBlocks(Blocks(t.input)), t.events);
   }
 }
 
@@ -102,17 +102,17 @@ TEST(TelnetParser, SameEventsAtEveryBlockBoundary) {
     std::vector<std::string> expected = JoinData(t.events);
     for (size_t cut = 0; cut <= all.size(); ++cut) {
       SCOPED_TRACE("cut at " + std::to_string(cut));
-      ASSERT_EQ(JoinData(Run({all.substr(0, cut), all.substr(cut)})), expected);
+      ASSERT_EQ(JoinData(ParseBlocks({all.substr(0, cut), all.substr(cut)})), expected);
     }
     std::vector<std::string> bytes;
     for (char c : all) bytes.emplace_back(1, c);
-    EXPECT_EQ(JoinData(Run(bytes)), expected) << "byte by byte";
+    EXPECT_EQ(JoinData(ParseBlocks(bytes)), expected) << "byte by byte";
   }
 }
 
 TEST(TelnetParser, TransparentPassesSequencesUnchanged) {
   std::vector<std::string> blocks = Blocks("abc{IAC}{DO}{1}|{IAC}{IAC}x");
-  EXPECT_EQ(Run(blocks, true),
+  EXPECT_EQ(ParseBlocks(blocks, true),
             (std::vector<std::string>{"DataIn abc\\xff\\xfd\\x01", "DataIn \\xff\\xffx"}));
 }
 

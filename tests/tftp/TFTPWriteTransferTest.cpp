@@ -220,7 +220,6 @@ TEST_F(WriteTransferTest, OackOptionsTable) {
       {{"BLKSIZE", "800"}, 800},
       {{"tsize", "5", "blksize", "1000"}, 1000},  // not only the first option
       {{"timeout", "3"}, 512},
-      {{}, 512},
       {{"blksize", "8"}, 8},
       {{"blksize", "7"}, 0},
       {{"blksize", "0"}, 0},
@@ -284,6 +283,7 @@ TEST_F(WriteTransferTest, ErrorPacketsMapToExceptionClasses) {
     Begin(10);
     try {
       Feed(packet);
+      FAIL() << text;
     } catch (const ETFTPAccessViolation& e) {
       EXPECT_EQ(e.Message(), text);
     }

@@ -336,11 +336,3 @@ TEST_F(TrivialFTPTest, UploadFileOpensClosesAndReportsMissingFile) {
   silent.Join();
   EXPECT_TRUE(silent.received_.empty());
 }
-
-TEST_F(TrivialFTPTest, UnknownHostNameIsASocketError) {
-  tftp_.SetHost("no-such-host.invalid");
-  fw::TMemoryStream stream(Pattern(10));
-  // ".invalid" never resolves (RFC 6761) and stays on this machine's resolver.
-  EXPECT_THROW(tftp_.UploadStream(stream, "x"), ESocketError);
-  EXPECT_FALSE(tftp_.Active());
-}

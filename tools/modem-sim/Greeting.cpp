@@ -78,6 +78,7 @@ std::vector<Greeting::Segment> Greeting::Segments() const {
   // The second segment starts with the terminal-type request a telnetd sends
   // next, so the client's parser sees two data runs around it.
   size_t cut = whole.find(kSplitMarker);
+  if (cut == std::string::npos) return {Segment{whole, 0}};
   std::string second = std::string{kIac, kSb, kTerminalType, kTerminalTypeSend, kIac, kSe} +
                        whole.substr(cut);
   return {Segment{whole.substr(0, cut), 0}, Segment{second, split_delay_ms_}};

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,22 +29,49 @@ bool Installed(const char* program) {
   return std::system(cmd.c_str()) == 0;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-// A private X server on a free display number, stopped with the object.
+// A private X server, stopped with the object. Xvfb picks a free display
+// number itself (-displayfd) and reports it, so parallel tests never race for
+// one.
 class TXvfb {
  public:
   TXvfb() {
-    for (int n = 91; n < 190 && pid_ <= 0; ++n) {
-      if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) || Exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
-      Start(n);
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               "-noreset", nullptr);
+      ::_exit(127);
     }
+    ::close(fds[1]);
+    if (pid < 0) {
+      ::close(fds[0]);
+      return;
+    }
+    pid_ = pid;
+    // The number arrives as a line once the server listens; 10 s at most.
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      char c;
+      ssize_t n = ::read(fds[0], &c, 1);
+      if (n == 1) line += c;
+      else if (n == 0) break;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Kept open: a server that writes its number again must not get SIGPIPE.
+    number_fd_ = fds[0];
+    if (line.find('\n') != std::string::npos) number_ = std::atoi(line.c_str());
   }
   ~TXvfb() {
+    if (number_fd_ >= 0) ::close(number_fd_);
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
@@ -53,36 +79,13 @@ class TXvfb {
   }
   TXvfb(const TXvfb&) = delete;
   TXvfb& operator=(const TXvfb&) = delete;
-  bool Running() const { return pid_ > 0; }
+  bool Running() const { return pid_ > 0 && number_ >= 0 && CanOpenDisplay(Name()); }
   std::string Name() const { return ":" + std::to_string(number_); }
 
  private:
-  void Start(int n) {
-    std::string display = ":" + std::to_string(n);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
-      ::_exit(127);
-    }
-    if (pid < 0) return;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (::waitpid(pid, nullptr, WNOHANG) == pid) return;  // lost the race for n
-      if (CanOpenDisplay(display)) {
-        pid_ = pid;
-        number_ = n;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-  }
   pid_t pid_ = -1;
-  int number_ = 0;
+  int number_ = -1;
+  int number_fd_ = -1;
 };
 
 class X11Test : public ::testing::Test {
@@ -120,7 +123,10 @@ class X11Test : public ::testing::Test {
   }
 
   std::string Run(const std::string& args) {
-    std::string cmd = "DISPLAY=" + xvfb_->Name() + " xdotool " + args + " 2>/dev/null";
+    return Shell("DISPLAY=" + xvfb_->Name() + " xdotool " + args + " 2>/dev/null");
+  }
+
+  std::string Shell(const std::string& cmd) {
     std::string out;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
       std::array<char, 256> buf;
@@ -170,6 +176,15 @@ TEST_F(X11Test, ClickTypingAndCloseThroughTheXServer) {
   ASSERT_FALSE(window.empty());
   Run("mousemove --window " + window + " 100 65 click 1");
   EXPECT_TRUE(PumpUntil([&] { return clicks == 1; }));
+  // What the server shows is the form's bitmap: the button's face colour.
+  if (Installed("import")) {
+    uint32_t rgb = ColorToPixel(clBtnFace);
+    std::string face = "srgb(" + std::to_string(rgb >> 16) + "," + std::to_string((rgb >> 8) & 0xFF) + "," +
+                       std::to_string(rgb & 0xFF) + ")";
+    std::string pixel = Shell("import -display " + xvfb_->Name() + " -window " + window +
+                              " -crop 1x1+60+70 txt:- | tail -1");
+    EXPECT_NE(pixel.find(face), std::string::npos) << pixel;
+  }
   // Typed text goes through the input method into the focused edit.
   edit->SetFocus();
   Run("type --window " + window + " 'a1.b'");

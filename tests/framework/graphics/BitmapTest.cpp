@@ -263,7 +263,11 @@ TEST(BitmapFile, MalformedFilesFailCleanlyAndKeepThePicture) {
       {"cut in the pixels", [](auto& b) { b.resize(b.size() - 5); }},
       {"odd header size", [](auto& b) { Poke32(b, 14, 20); }},
       {"16 bits", [](auto& b) { b[28] = 16; }},
-      {"run-length compressed", [](auto& b) { Poke32(b, 30, 1); }},
+      {"unknown compression", [](auto& b) { Poke32(b, 30, 4); }},
+      {"run-length without its size", [](auto& b) { Poke32(b, 30, 1), Poke32(b, 34, 0); }},
+      {"run-length larger than the file", [](auto& b) { Poke32(b, 30, 1), Poke32(b, 34, 5000); }},
+      {"run-length top-down", [](auto& b) { Poke32(b, 30, 1), Poke32(b, 22, static_cast<uint32_t>(-3)); }},
+      {"4-bit runs on 8 bits", [](auto& b) { Poke32(b, 30, 2); }},
       {"negative width", [](auto& b) { Poke32(b, 18, static_cast<uint32_t>(-6)); }},
       {"huge", [](auto& b) { Poke32(b, 18, 100000), Poke32(b, 22, 100000); }},
       {"too many colours", [](auto& b) { Poke32(b, 46, 100000); }},
@@ -277,6 +281,62 @@ TEST(BitmapFile, MalformedFilesFailCleanlyAndKeepThePicture) {
     EXPECT_THROW(bitmap.LoadFromStream(stream), Exception) << c.name;
     EXPECT_EQ(bitmap.Width(), 2) << c.name;
     EXPECT_EQ(bitmap.PixelRGB(1, 1), 0xFF0000u) << c.name;
+  }
+}
+
+// A run-length compressed .bmp with a four-colour palette around data.
+std::vector<uint8_t> RleBmp(int width, int height, int bits, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> b(54 + 16, 0);
+  b[0] = 'B', b[1] = 'M';
+  Poke32(b, 10, 54 + 16);
+  Poke32(b, 14, 40);
+  Poke32(b, 18, static_cast<uint32_t>(width));
+  Poke32(b, 22, static_cast<uint32_t>(height));
+  b[26] = 1;
+  b[28] = static_cast<uint8_t>(bits);
+  Poke32(b, 30, bits == 8 ? 1 : 2);
+  Poke32(b, 34, static_cast<uint32_t>(data.size()));
+  Poke32(b, 46, 4);
+  for (int i = 0; i < 4; ++i) b[54 + 4 * i + 2] = static_cast<uint8_t>(i * 60);  // red levels
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+std::string Indices(const TBitmap& bitmap) {
+  std::string out;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) out += static_cast<char>('0' + bitmap.PixelIndex(x, y));
+    out += '/';
+  }
+  return out;
+}
+
+TEST(BitmapFile, RunLengthCompressedFilesDecode) {
+  const std::vector<uint8_t> rle8 = {
+      3, 1, 0, 0,                     // bottom row: run of three 1s, end of line
+      0, 3, 2, 3, 1, 0, 5, 2, 0, 0,   // literal 2 3 1 (padded), run cut at the edge
+      0, 2, 2, 0, 1, 3, 0, 1};        // jump two right, one 3, end of picture
+  TMemoryStream s8(RleBmp(4, 3, 8, rle8));
+  TBitmap bitmap;
+  bitmap.LoadFromStream(s8);
+  EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf8bit);
+  EXPECT_EQ(Indices(bitmap), "0030/2312/1110/");
+  EXPECT_EQ(bitmap.PixelRGB(2, 0), 180u << 16);
+
+  const std::vector<uint8_t> rle4 = {5, 0x12, 0, 0, 0, 3, 0x31, 0x20, 2, 0x33, 0, 1};
+  TMemoryStream s4(RleBmp(5, 2, 4, rle4));
+  bitmap.LoadFromStream(s4);
+  EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf4bit);
+  EXPECT_EQ(Indices(bitmap), "31233/12121/");
+
+  // Data that stops in the middle, or jumps far away, leaves the rest at 0.
+  for (const std::vector<uint8_t>& odd : {std::vector<uint8_t>{3, 1, 0, 9, 1}, std::vector<uint8_t>{0, 2, 200, 200, 3, 1},
+                                          std::vector<uint8_t>{0, 2, 1}, std::vector<uint8_t>{7}}) {
+    TMemoryStream s(RleBmp(4, 3, 8, odd));
+    TBitmap cut;
+    cut.LoadFromStream(s);
+    EXPECT_EQ(cut.Width(), 4);
+    EXPECT_EQ(Indices(cut).substr(0, 10), "0000/0000/");
   }
 }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "TestPixels.h"
 #include "framework/core/Stream.h"
 
@@ -17,7 +19,7 @@ namespace fs = std::filesystem;
 
 bool HavePeer() { return std::system("convert -version >/dev/null 2>&1") == 0; }
 
-int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
 // Reads a binary PPM (P6, maxval 255) as 0x00RRGGBB pixels.
 std::vector<uint32_t> ReadPpm(const fs::path& path, int& width, int& height) {
@@ -91,7 +93,7 @@ TEST_F(BmpPeer, PeerReadsWhatWeWrite) {
     TBitmap ours = Colourful(23, 9, format);
     std::string name = "ours" + std::to_string(BitsPerPixel(format));
     ours.SaveToFile((dir_ / (name + ".bmp")).string());
-    ASSERT_EQ(Run("convert " + (dir_ / (name + ".bmp")).string() + " -depth 8 " + (dir_ / (name + ".ppm")).string()), 0);
+    ASSERT_EQ(Shell("convert " + (dir_ / (name + ".bmp")).string() + " -depth 8 " + (dir_ / (name + ".ppm")).string()), 0);
     int width = 0, height = 0;
     std::vector<uint32_t> theirs = ReadPpm(dir_ / (name + ".ppm"), width, height);
     ExpectSame(ours, theirs, width, height, name);
@@ -106,8 +108,8 @@ TEST_F(BmpPeer, WeReadWhatThePeerWrites) {
   for (auto [name, options] : variants) {
     fs::path bmp = dir_ / (std::string("peer") + name + ".bmp");
     fs::path ppm = dir_ / (std::string("peer") + name + ".ppm");
-    ASSERT_EQ(Run("convert " + (dir_ / "source.ppm").string() + " " + options + " BMP3:" + bmp.string()), 0) << name;
-    ASSERT_EQ(Run("convert " + bmp.string() + " -depth 8 " + ppm.string()), 0) << name;
+    ASSERT_EQ(Shell("convert " + (dir_ / "source.ppm").string() + " " + options + " BMP3:" + bmp.string()), 0) << name;
+    ASSERT_EQ(Shell("convert " + bmp.string() + " -depth 8 " + ppm.string()), 0) << name;
     TBitmap ours;
     ours.LoadFromFile(bmp.string());
     int width = 0, height = 0;

@@ -54,7 +54,12 @@ void UdpRelay::Run() {
 
 void UdpRelay::FromClient(TestUdpSocket& socket, int server_port) {
   TDatagram d;
-  while (socket.Receive(d, 0)) Forward(&server_side_, d.Bytes, "127.0.0.1", server_port, false);
+  while (socket.Receive(d, 0)) {
+    // DATA from the client: it has picked its partner, so forgeries from now
+    // on test the transfer-ID check and not the race for the first answer.
+    if (d.Bytes.size() >= 2 && d.Bytes[1] == 3) client_has_partner_ = true;
+    Forward(&server_side_, d.Bytes, "127.0.0.1", server_port, false);
+  }
 }
 
 void UdpRelay::FromServer(const TDatagram& datagram) {
@@ -75,7 +80,7 @@ void UdpRelay::FromServer(const TDatagram& datagram) {
 }
 
 void UdpRelay::Spoof(const TBytes& answer) {
-  if (client_port_ == 0 || answer.size() < 4 || !Chance(50)) return;
+  if (!client_has_partner_ || answer.size() < 4 || !Chance(50)) return;
   TBytes forged = answer;
   switch (random_() % 4) {
     case 0:  // the acknowledgement of a block not yet sent

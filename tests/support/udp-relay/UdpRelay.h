@@ -71,6 +71,7 @@ class UdpRelay {
   std::string client_address_;
   int client_port_ = 0;
   int answers_ = 0;
+  bool client_has_partner_ = false;
   std::mt19937 random_;
   std::multimap<TClock::time_point, TPending> queue_;
   std::map<bool, std::vector<TPending>> held_;  // reordering, per direction

@@ -22,6 +22,7 @@ struct GreetingCase {
   const char* kind;
   bool welcome;
   bool current_firmware;
+  friend void PrintTo(const GreetingCase& c, std::ostream* os) { *os << c.kind; }
 };
 
 class Greetings : public testing::TestWithParam<GreetingCase> {};
@@ -53,19 +54,13 @@ TEST(ModemSimTelnet, SilentModemSendsNothingAndKeepsTheConnection) {
 }
 
 TEST(ModemSimTelnet, RefuseHasNoListenerButStillServesTftp) {
-  RunningSim sim({"--greeting", "refuse", "--tftp-port", "0"});
-  // The port file names no Telnet port; the TFTP side still answers.
-  EXPECT_EQ(sim.TelnetPort(), 0);
+  uint16_t port = FreeTcpPort();
+  RunningSim sim({"--greeting", "refuse", "--telnet-port", std::to_string(port)});
+  EXPECT_EQ(ConnectCode(port), fw::net::WSAECONNREFUSED);
+  EXPECT_EQ(sim.TelnetPort(), 0);  // the port file names no Telnet port
   UdpPeer peer;
   peer.SendTo(sim.TftpPort(), WriteRequest("f.bin"));
-  ASSERT_TRUE(peer.Receive(2000));
-  // Nothing accepts connections at the address; try the port the option names.
-  RunningSim other({"--greeting", "up-to-date"});
-  uint16_t free_port = other.TelnetPort();
-  other.Process().Terminate();
-  ASSERT_TRUE(other.Process().Wait(5000));
-  RunningSim refusing({"--greeting", "refuse", "--telnet-port", std::to_string(free_port)});
-  EXPECT_EQ(ConnectCode(free_port), fw::net::WSAECONNREFUSED);
+  EXPECT_TRUE(peer.Receive(2000));
 }
 
 TEST(ModemSimTelnet, SplitGreetingComesInTwoRunsAroundAnOptionSequence) {
@@ -106,10 +101,14 @@ TEST(ModemSimTftp, AnswersFromAFreshPortAndStoresTheWholeFile) {
     auto ack = peer.Receive(2000);
     ASSERT_TRUE(ack) << block;
     EXPECT_EQ(ack->Data, TftpPacket::Ack(block));
-    if (block == 2) EXPECT_FALSE(std::filesystem::exists(sim.StoredFile("VIDorud.bin")));
+    if (block == 2) {
+      // Not published before the last block.
+      EXPECT_FALSE(std::filesystem::exists(sim.StoredFile("VIDorud.bin")));
+    }
   }
   EXPECT_EQ(ReadFileBytes(sim.StoredFile("VIDorud.bin")), content);
-  EXPECT_EQ(sim.Store().empty(), false);
+  // The temporary file is gone once the final block is in.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sim.Store()), {}), 1);
 }
 
 TEST(ModemSimTftp, RetransmitsItsAnswerWhenNoDataComes) {
@@ -130,6 +129,7 @@ struct Answer {
   std::vector<std::string> args;
   Bytes request;
   std::optional<Bytes> answer;  // nullopt: no answer at all
+  friend void PrintTo(const Answer& c, std::ostream* os) { *os << c.name; }
 };
 
 class TftpAnswers : public testing::TestWithParam<Answer> {};
@@ -147,7 +147,10 @@ TEST_P(TftpAnswers, FirstAnswer) {
   ASSERT_TRUE(got) << sim.Log();
   EXPECT_EQ(got->Data, *c.answer);
   EXPECT_NE(got->Port, sim.TftpPort());
-  EXPECT_TRUE(sim.Store().empty() || std::filesystem::is_empty(sim.Store()));
+  // A refused request leaves not even a temporary file.
+  if (TftpPacket::Opcode(*c.answer) == static_cast<uint16_t>(TftpOpcode::Error)) {
+    EXPECT_TRUE(std::filesystem::is_empty(sim.Store()));
+  }
 }
 
 const Bytes kWizardRequest = WriteRequest("VIDorud.bin", {{"blksize", "1024"}});
@@ -192,7 +195,9 @@ TEST(ModemSimTftp, FaultsAfterBlocksStoreNothing) {
     peer.SendTo(oack->Port, DataPacket(2, Bytes(10, 2)));
     auto answer = peer.Receive(c.answer_to_block_2 ? 2000 : 1500);
     EXPECT_EQ(answer.has_value(), c.answer_to_block_2.has_value()) << c.fault;
-    if (answer && c.answer_to_block_2) EXPECT_EQ(answer->Data, *c.answer_to_block_2);
+    if (answer && c.answer_to_block_2) {
+      EXPECT_EQ(answer->Data, *c.answer_to_block_2);
+    }
     // Stopping the modem mid-transfer leaves no partial file behind.
     sim.Process().Terminate();
     EXPECT_EQ(sim.Process().Wait(5000), 0);

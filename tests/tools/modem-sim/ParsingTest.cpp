@@ -9,6 +9,7 @@
 namespace modemsim {
 namespace {
 
+using test::Bytes;
 using test::WriteRequest;
 
 TEST(TftpRequest, ParsesTheWizardsRequestAndItsOption) {

@@ -12,6 +12,7 @@ using namespace test;
 struct Client {
   const char* name;
   std::vector<std::string> (*command)(const std::string& local, uint16_t port);
+  friend void PrintTo(const Client& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<std::string> TftpHpa(const std::string& local, uint16_t port) {

@@ -93,6 +93,15 @@ std::optional<UdpPeer::Received> UdpPeer::Receive(int timeout_ms) {
   return r;
 }
 
+uint16_t FreeTcpPort() {
+  TSocket s = Socket(AF_INET_, SOCK_STREAM_, 0);
+  Bind(s, MakeAddress(kLoopback, 0));
+  TSockAddrIn bound;
+  GetSockName(s, &bound);
+  CloseSocket(s);
+  return NToHS(bound.Port);
+}
+
 int ConnectCode(uint16_t port) {
   TSocket s = Socket(AF_INET_, SOCK_STREAM_, 0);
   int code = Connect(s, MakeAddress(kLoopback, port)) == 0 ? 0 : WSAGetLastError();

@@ -66,6 +66,8 @@ class UdpPeer {
   fw::net::TSocket socket_;
 };
 
+// A TCP port on 127.0.0.1 that was free a moment ago.
+uint16_t FreeTcpPort();
 // Connects to 127.0.0.1:port; the Winsock code of a failure, else 0.
 int ConnectCode(uint16_t port);
 // Everything a fresh connection to 127.0.0.1:port receives within window_ms.

@@ -102,6 +102,7 @@ struct EarlyEnd {
   Bytes datagram;  // sent after block 1 was accepted
   Bytes answer;
   TftpSessionState state;
+  friend void PrintTo(const EarlyEnd& c, std::ostream* os) { *os << c.name; }
 };
 
 class TftpWriteSessionEnds : public testing::TestWithParam<EarlyEnd> {};

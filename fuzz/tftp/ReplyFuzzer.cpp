@@ -1,0 +1,71 @@
+// Feeds sequences of datagrams, time-outs and oversized receives to the
+// packet rules of a write transfer. Besides memory safety it checks that a
+// transfer only finishes after every byte went out in blocks no larger than
+// agreed, and that nothing but ERROR 5 ever goes to a stranger.
+//
+// Input: size selector, block-size selector, then records of
+//   kind (0 and 1: from one of two ports, 2 time-out, 3 and 4: oversized
+//         from one of the two ports) · length · bytes.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "framework/core/Exception.h"
+#include "framework/core/Stream.h"
+#include "tftp/TFTPWriteTransfer.h"
+
+namespace {
+
+constexpr int kServerPort = 69;
+constexpr int kPartnerPort = 40000;
+constexpr int kStrangerPort = 40001;
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  size_t file_size = static_cast<size_t>(data[0]) * 37;
+  int requested = 8 + data[1] * 8;
+  fw::TMemoryStream stream(std::vector<uint8_t>(file_size, 0xA5));
+  tftp::TTFTPWriteTransfer transfer(stream, "f", "octet", requested, 3);
+  int64_t progressed = 0;
+  transfer.OnProgress = [&](int n) { progressed += n; };
+  transfer.OnSend = [&](const std::string&, int port, const std::vector<uint8_t>& bytes) {
+    Check(bytes.size() >= 4);
+    // Whoever answered the request first is the partner; anyone else only hears ERROR 5.
+    if (port != kServerPort && port != transfer.PartnerPort()) Check(bytes[1] == 5 && bytes[3] == 5);
+    if (bytes[1] == 3) Check(bytes.size() <= static_cast<size_t>(transfer.BlockSize()) + 4);
+  };
+  try {
+    transfer.Start("127.0.0.1", kServerPort);
+    size_t pos = 2;
+    while (pos + 2 <= size && !transfer.Finished()) {
+      uint8_t kind = data[pos] % 5;
+      size_t length = data[pos + 1];
+      pos += 2;
+      if (length > size - pos) length = size - pos;
+      const uint8_t* packet = data + pos;
+      pos += length;
+      switch (kind) {
+        case 0: transfer.Datagram(packet, length, "127.0.0.1", kPartnerPort); break;
+        case 1: transfer.Datagram(packet, length, "127.0.0.1", kStrangerPort); break;
+        case 2: transfer.Timeout(); break;
+        case 3: if (transfer.Oversized("127.0.0.1", kPartnerPort)) return 0; break;
+        default: if (transfer.Oversized("127.0.0.1", kStrangerPort)) return 0; break;
+      }
+    }
+  } catch (const fw::Exception&) {
+    return 0;
+  }
+  if (transfer.Finished()) {
+    Check(progressed == static_cast<int64_t>(file_size));
+    // Negotiated, or 512 when the server ignored the option.
+    Check(transfer.BlockSize() == 512 ||
+          (transfer.BlockSize() >= 8 && transfer.BlockSize() <= requested));
+  }
+  return 0;
+}

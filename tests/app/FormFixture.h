@@ -1,0 +1,56 @@
+#pragma once
+// The real upgrade form on the headless display, shown, with helpers to walk
+// its pages and read its pixels.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Unit1.h"
+#include "framework/app/Application.h"
+#include "framework/platform/display/HeadlessDisplay.h"
+#include "image/GIFImage.h"
+#include "ui/WizardButtons.h"
+
+namespace apptest {
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    img::RegisterGIFImage();
+    fw::InitApplication();
+    auto display = std::make_unique<fw::THeadlessDisplay>();
+    display_ = display.get();
+    fw::Application->SetBackend(std::move(display));
+    form_ = fw::Create<TForm1>(fw::Application);
+    fw::Application->SetMainForm(form_);
+    form_->Show();
+    Pump();
+  }
+  void TearDown() override { fw::DoneApplication(); }
+
+  void Pump() { fw::Application->ProcessMessages(); }
+  fw::HWND Window() { return form_->Handle(); }
+  uint32_t Pixel(int x, int y) { return display_->Pixel(Window(), x, y); }
+  static uint32_t Px(fw::TColor c) { return fw::ColorToPixel(c); }
+  ui::TWizardButtonControl* Button(ui::TWizardButtonKind kind) { return form_->Wizard1->Button(kind); }
+  // Clicks a button of the bar with the pointer, as a user does.
+  void ClickButton(ui::TWizardButtonKind kind) {
+    fw::TControl* b = form_->Wizard1->Button(kind);
+    fw::TPoint o = b->FormOrigin();
+    display_->Click(Window(), o.X + b->Width() / 2, o.Y + b->Height() / 2);
+    Pump();
+  }
+  // Makes page index the active page through the wizard's own navigation.
+  void GoToPage(int index) {
+    ui::TWizard* w = form_->Wizard1;
+    while (w->ActiveIndex() < index) w->SelectNextPage();
+    while (w->ActiveIndex() > index) w->SelectPriorPage();
+    Pump();
+  }
+
+  fw::THeadlessDisplay* display_ = nullptr;
+  TForm1* form_ = nullptr;
+};
+
+}  // namespace apptest
