@@ -71,7 +71,9 @@ class TCall {
 
 }  // namespace
 
-TTelnetEngine* EngineFromHandle(TEngineHandle handle) { return Table().Find(handle); }
+TTelnetEngine* EngineFromHandle(TEngineHandle handle) {
+  return Table().Find(handle);
+}
 
 TEngineHandle Telnet_Create(TEngineCallback callback, void* context, intptr_t /*reserved*/) {
   std::unique_ptr<TTelnetEngine> engine(new (std::nothrow) TTelnetEngine(callback, context));
@@ -117,10 +119,16 @@ int Telnet_GetLastErrorCode(TEngineHandle handle) {
 
 int Telnet_CheckIndex(TEngineHandle handle, int property_id, int /*index*/) {
   // No property of this engine is indexed.
-  return Table().Find(handle) && property_id >= piReceiveEnabled && property_id <= piRequestWont ? 0 : -1;
+  return Table().Find(handle) && property_id >= piReceiveEnabled && property_id <= piRequestWont
+             ? 0
+             : -1;
 }
 
-int Telnet_StaticInit() { return 0; }
-int Telnet_StaticDestroy() { return 0; }
+int Telnet_StaticInit() {
+  return 0;
+}
+int Telnet_StaticDestroy() {
+  return 0;
+}
 
 }  // namespace tn

@@ -23,9 +23,15 @@ TUnitHooks unit_hooks;
 
 }  // namespace
 
-const TEngineEntryPoints& TEngineLoader::EntryPoints() { return state.entry_points; }
-bool TEngineLoader::Loaded() { return state.loaded; }
-int TEngineLoader::UseCounter() { return state.use_counter; }
+const TEngineEntryPoints& TEngineLoader::EntryPoints() {
+  return state.entry_points;
+}
+bool TEngineLoader::Loaded() {
+  return state.loaded;
+}
+int TEngineLoader::UseCounter() {
+  return state.use_counter;
+}
 
 void TEngineLoader::Initialize() {
   int old = state.use_counter--;

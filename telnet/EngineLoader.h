@@ -10,13 +10,15 @@
 namespace tn {
 
 struct TEngineEntryPoints {
-  TEngineHandle (*Telnet_Create)(TEngineCallback callback, void* context, intptr_t reserved) = nullptr;
+  TEngineHandle (*Telnet_Create)(TEngineCallback callback, void* context,
+                                 intptr_t reserved) = nullptr;
   int (*Telnet_Destroy)(TEngineHandle handle) = nullptr;
   int (*Telnet_Set)(TEngineHandle handle, int id, int index, intptr_t value, int length) = nullptr;
   intptr_t (*Telnet_Get)(TEngineHandle handle, int id, int index, int* length) = nullptr;
   const char* (*Telnet_GetLastError)(TEngineHandle handle) = nullptr;
   int (*Telnet_CheckIndex)(TEngineHandle handle, int id, int index) = nullptr;
-  int (*Telnet_Do)(TEngineHandle handle, int method, int argc, intptr_t* argv, int* lengths) = nullptr;
+  int (*Telnet_Do)(TEngineHandle handle, int method, int argc, intptr_t* argv,
+                   int* lengths) = nullptr;
 };
 
 class TEngineLoader {

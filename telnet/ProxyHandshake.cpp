@@ -20,12 +20,15 @@ std::string ShortField(const std::string& text) {
   return static_cast<char>(field.size()) + field;
 }
 
-uint8_t At(const std::string& s, size_t i) { return static_cast<uint8_t>(s[i]); }
+uint8_t At(const std::string& s, size_t i) {
+  return static_cast<uint8_t>(s[i]);
+}
 
 const char* Socks5ReplyText(int code) {
   static const char* const kTexts[] = {
-      "general SOCKS server failure", "connection not allowed by ruleset", "network unreachable",
-      "host unreachable",             "connection refused",                "TTL expired",
+      "general SOCKS server failure", "connection not allowed by ruleset",
+      "network unreachable",          "host unreachable",
+      "connection refused",           "TTL expired",
       "command not supported",        "address type not supported"};
   return code >= 1 && code <= 8 ? kTexts[code - 1] : nullptr;
 }
@@ -97,13 +100,24 @@ THandshakeResult TProxyHandshake::Received(const uint8_t* data, size_t length) {
   reply_.append(reinterpret_cast<const char*>(data), length);
   THandshakeResult result;
   switch (step_) {
-    case TStep::TunnelReply: result = TunnelReply(); break;
-    case TStep::Socks4Reply: result = Socks4Reply(); break;
-    case TStep::MethodReply: result = MethodReply(); break;
-    case TStep::AuthReply: result = AuthReply(); break;
-    case TStep::RequestReply: result = RequestReply(); break;
+    case TStep::TunnelReply:
+      result = TunnelReply();
+      break;
+    case TStep::Socks4Reply:
+      result = Socks4Reply();
+      break;
+    case TStep::MethodReply:
+      result = MethodReply();
+      break;
+    case TStep::AuthReply:
+      result = AuthReply();
+      break;
+    case TStep::RequestReply:
+      result = RequestReply();
+      break;
     case TStep::Idle:
-    case TStep::Done: break;
+    case TStep::Done:
+      break;
   }
   if (result.Outcome == THandshakeOutcome::Pending && reply_.size() > kMaxReply)
     return Fail("firewall reply too long");
@@ -138,11 +152,16 @@ THandshakeResult TProxyHandshake::TunnelReply() {
 THandshakeResult TProxyHandshake::Socks4Reply() {
   if (reply_.size() < 8) return {};
   switch (At(reply_, 1)) {
-    case 90: return Succeed(8);
-    case 91: return Fail("firewall request rejected or failed");
-    case 92: return Fail("firewall request rejected because identd is not available");
-    case 93: return Fail("firewall request rejected because identd reports different user");
-    default: return Fail("unknown firewall error: " + std::to_string(At(reply_, 1)));
+    case 90:
+      return Succeed(8);
+    case 91:
+      return Fail("firewall request rejected or failed");
+    case 92:
+      return Fail("firewall request rejected because identd is not available");
+    case 93:
+      return Fail("firewall request rejected because identd reports different user");
+    default:
+      return Fail("unknown firewall error: " + std::to_string(At(reply_, 1)));
   }
 }
 
@@ -155,7 +174,8 @@ THandshakeResult TProxyHandshake::MethodReply() {
   if (method == 255) return Fail("no acceptable firewall authentication methods");
   if (method != 2) return Fail("unknown firewall authentication method");
   THandshakeResult result;
-  result.Send = std::string(1, '\x01') + ShortField(settings_.User) + ShortField(settings_.Password);
+  result.Send =
+      std::string(1, '\x01') + ShortField(settings_.User) + ShortField(settings_.Password);
   SetStep(TStep::AuthReply);
   // A proxy may have sent more already; it is the next step's.
   if (!reply_.empty()) {
@@ -208,9 +228,12 @@ THandshakeResult TProxyHandshake::Socks5Request() {
 size_t TProxyHandshake::RequestReplyLength() const {
   if (reply_.size() < 4) return 10;
   switch (At(reply_, 3)) {
-    case 3: return reply_.size() < 5 ? 10 : 7 + At(reply_, 4);
-    case 4: return 22;
-    default: return 10;
+    case 3:
+      return reply_.size() < 5 ? 10 : 7 + At(reply_, 4);
+    case 4:
+      return 22;
+    default:
+      return 10;
   }
 }
 

@@ -13,7 +13,7 @@
 namespace tn {
 
 struct TProxySettings {
-  int FirewallType = 0;  // 1 tunnel, 2 SOCKS 4, 3 SOCKS 5
+  int FirewallType = 0;    // 1 tunnel, 2 SOCKS 4, 3 SOCKS 5
   std::string RemoteHost;  // as written; "*name" asks a SOCKS 5 proxy to resolve "name"
   int RemotePort = 23;
   std::string User;

@@ -80,6 +80,8 @@ std::string ResultText(int code) {
   return "[" + std::to_string(code) + "] " + (wording ? wording : "(no description available)");
 }
 
-std::string ResultDescription(int code) { return code == 0 ? "OK" : ResultText(code); }
+std::string ResultDescription(int code) {
+  return code == 0 ? "OK" : ResultText(code);
+}
 
 }  // namespace tn

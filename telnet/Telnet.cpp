@@ -6,9 +6,13 @@
 namespace tn {
 namespace {
 
-const TEngineEntryPoints& Engine() { return TEngineLoader::EntryPoints(); }
+const TEngineEntryPoints& Engine() {
+  return TEngineLoader::EntryPoints();
+}
 
-intptr_t Arg(int argc, const intptr_t* argv, int i) { return argv && i < argc ? argv[i] : 0; }
+intptr_t Arg(int argc, const intptr_t* argv, int i) {
+  return argv && i < argc ? argv[i] : 0;
+}
 
 std::string TextArg(int argc, const intptr_t* argv, int i) {
   const char* text = reinterpret_cast<const char*>(Arg(argc, argv, i));
@@ -26,7 +30,8 @@ std::string BytesArg(int argc, const intptr_t* argv, const int* lengths, int i) 
 }  // namespace
 
 TTelnet::TTelnet(fw::TComponent* owner) : TEngineComponent(owner) {
-  if (Engine().Telnet_Create) engine_handle_ = Engine().Telnet_Create(&TTelnet::EventCallback, this, 0);
+  if (Engine().Telnet_Create)
+    engine_handle_ = Engine().Telnet_Create(&TTelnet::EventCallback, this, 0);
   if (engine_handle_ == 0) RaiseError(-1, "Telnet: Error creating component");
   Guarded([this] { SetFirewallHost(""); });
   Guarded([this] { SetFirewallPassword(""); });
@@ -72,7 +77,8 @@ void TTelnet::Check(int code) const {
 
 std::string TTelnet::GetText(int id) const {
   if (!Engine().Telnet_Get) return {};
-  const char* text = reinterpret_cast<const char*>(Engine().Telnet_Get(engine_handle_, id, 0, nullptr));
+  const char* text =
+      reinterpret_cast<const char*>(Engine().Telnet_Get(engine_handle_, id, 0, nullptr));
   return text ? text : "";  // copied: the engine reuses its memory on the next call
 }
 
@@ -108,7 +114,9 @@ void TTelnet::Connect(const std::string& host) {
   Check(DoMethod(miConnect, 1, argv, lengths));
 }
 
-void TTelnet::Disconnect() { Check(DoMethod(miDisconnect, 0, nullptr, nullptr)); }
+void TTelnet::Disconnect() {
+  Check(DoMethod(miDisconnect, 0, nullptr, nullptr));
+}
 
 void TTelnet::Send(const std::string& data) {
   intptr_t argv[1] = {reinterpret_cast<intptr_t>(data.data())};
@@ -116,7 +124,9 @@ void TTelnet::Send(const std::string& data) {
   Check(DoMethod(miSend, 1, argv, lengths));
 }
 
-void TTelnet::ProcessEvents() { Check(DoMethod(miProcessEvents, 0, nullptr, nullptr)); }
+void TTelnet::ProcessEvents() {
+  Check(DoMethod(miProcessEvents, 0, nullptr, nullptr));
+}
 
 std::string TTelnet::Config(const std::string& setting) {
   intptr_t argv[2] = {reinterpret_cast<intptr_t>(setting.c_str()), 0};
@@ -126,7 +136,8 @@ std::string TTelnet::Config(const std::string& setting) {
   return reply ? reply : "";
 }
 
-int TTelnet::EventCallback(void* context, int event_id, int argc, const intptr_t* argv, const int* lengths) {
+int TTelnet::EventCallback(void* context, int event_id, int argc, const intptr_t* argv,
+                           const int* lengths) {
   auto* self = static_cast<TTelnet*>(context);
   try {
     self->DispatchEvent(event_id, argc, argv, lengths);
@@ -142,21 +153,44 @@ void TTelnet::DispatchEvent(int id, int argc, const intptr_t* argv, const int* l
   auto number = [&](int i) { return static_cast<int>(Arg(argc, argv, i)); };
   auto text = [&](int i) { return TextArg(argc, argv, i); };
   switch (id) {
-    case eiCommand: if (OnCommand) OnCommand(this, number(0)); break;
-    case eiConnected: if (OnConnected) OnConnected(this, number(0), text(1)); break;
+    case eiCommand:
+      if (OnCommand) OnCommand(this, number(0));
+      break;
+    case eiConnected:
+      if (OnConnected) OnConnected(this, number(0), text(1));
+      break;
     case eiConnectionStatus:
       if (OnConnectionStatus) OnConnectionStatus(this, text(0), number(1), text(2));
       break;
-    case eiDataIn: if (OnDataIn) OnDataIn(this, BytesArg(argc, argv, lengths, 0)); break;
-    case eiDisconnected: if (OnDisconnected) OnDisconnected(this, number(0), text(1)); break;
-    case eiDo: if (OnDo) OnDo(this, number(0)); break;
-    case eiDont: if (OnDont) OnDont(this, number(0)); break;
-    case eiError: if (OnError) OnError(this, number(0), text(1)); break;
-    case eiReadyToSend: if (OnReadyToSend) OnReadyToSend(this); break;
-    case eiSubOption: if (OnSubOption) OnSubOption(this, BytesArg(argc, argv, lengths, 0)); break;
-    case eiWill: if (OnWill) OnWill(this, number(0)); break;
-    case eiWont: if (OnWont) OnWont(this, number(0)); break;
-    default: break;
+    case eiDataIn:
+      if (OnDataIn) OnDataIn(this, BytesArg(argc, argv, lengths, 0));
+      break;
+    case eiDisconnected:
+      if (OnDisconnected) OnDisconnected(this, number(0), text(1));
+      break;
+    case eiDo:
+      if (OnDo) OnDo(this, number(0));
+      break;
+    case eiDont:
+      if (OnDont) OnDont(this, number(0));
+      break;
+    case eiError:
+      if (OnError) OnError(this, number(0), text(1));
+      break;
+    case eiReadyToSend:
+      if (OnReadyToSend) OnReadyToSend(this);
+      break;
+    case eiSubOption:
+      if (OnSubOption) OnSubOption(this, BytesArg(argc, argv, lengths, 0));
+      break;
+    case eiWill:
+      if (OnWill) OnWill(this, number(0));
+      break;
+    case eiWont:
+      if (OnWont) OnWont(this, number(0));
+      break;
+    default:
+      break;
   }
 }
 

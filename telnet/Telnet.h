@@ -12,14 +12,18 @@
 namespace tn {
 
 using TCommandEvent = std::function<void(fw::TComponent* Sender, int CommandCode)>;
-using TConnectedEvent = std::function<void(fw::TComponent* Sender, int StatusCode, const std::string& Description)>;
-using TConnectionStatusEvent = std::function<void(fw::TComponent* Sender, const std::string& ConnectionEvent,
-                                                  int StatusCode, const std::string& Description)>;
+using TConnectedEvent =
+    std::function<void(fw::TComponent* Sender, int StatusCode, const std::string& Description)>;
+using TConnectionStatusEvent =
+    std::function<void(fw::TComponent* Sender, const std::string& ConnectionEvent, int StatusCode,
+                       const std::string& Description)>;
 using TDataInEvent = std::function<void(fw::TComponent* Sender, const std::string& Text)>;
-using TDisconnectedEvent = std::function<void(fw::TComponent* Sender, int StatusCode, const std::string& Description)>;
+using TDisconnectedEvent =
+    std::function<void(fw::TComponent* Sender, int StatusCode, const std::string& Description)>;
 using TDoEvent = std::function<void(fw::TComponent* Sender, int OptionCode)>;
 using TDontEvent = std::function<void(fw::TComponent* Sender, int OptionCode)>;
-using TErrorEvent = std::function<void(fw::TComponent* Sender, int ErrorCode, const std::string& Description)>;
+using TErrorEvent =
+    std::function<void(fw::TComponent* Sender, int ErrorCode, const std::string& Description)>;
 using TReadyToSendEvent = std::function<void(fw::TComponent* Sender)>;
 using TSubOptionEvent = std::function<void(fw::TComponent* Sender, const std::string& SubOption)>;
 using TWillEvent = std::function<void(fw::TComponent* Sender, int OptionCode)>;
@@ -41,7 +45,9 @@ class TTelnet : public TEngineComponent {
   void SetFirewallPassword(const std::string& v) { SetText(piFirewallPassword, v); }
   int FirewallPort() const { return static_cast<int>(GetValue(piFirewallPort)); }
   void SetFirewallPort(int v) { SetValue(piFirewallPort, v); }
-  TTelnetFirewallTypes FirewallType() const { return static_cast<TTelnetFirewallTypes>(GetValue(piFirewallType)); }
+  TTelnetFirewallTypes FirewallType() const {
+    return static_cast<TTelnetFirewallTypes>(GetValue(piFirewallType));
+  }
   void SetFirewallType(TTelnetFirewallTypes v) { SetValue(piFirewallType, v); }
   std::string FirewallUser() const { return GetText(piFirewallUser); }
   void SetFirewallUser(const std::string& v) { SetText(piFirewallUser, v); }
@@ -98,7 +104,8 @@ class TTelnet : public TEngineComponent {
   TWontEvent OnWont;
 
  private:
-  static int EventCallback(void* context, int event_id, int argc, const intptr_t* argv, const int* lengths);
+  static int EventCallback(void* context, int event_id, int argc, const intptr_t* argv,
+                           const int* lengths);
   void DispatchEvent(int event_id, int argc, const intptr_t* argv, const int* lengths);
   // Builds the error with MakeError and throws it; never returns.
   void RaiseError(int code, std::string text) const;

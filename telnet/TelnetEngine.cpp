@@ -31,7 +31,9 @@ bool ParseInt(const std::string& text, long& value) {
   return end && *end == '\0';
 }
 
-bool ValidPort(intptr_t port) { return port >= 0 && port <= 65535; }
+bool ValidPort(intptr_t port) {
+  return port >= 0 && port <= 65535;
+}
 
 }  // namespace
 
@@ -48,7 +50,9 @@ TTelnetEngine::TTelnetEngine(TEngineCallback callback, void* context)
   }
 }
 
-TTelnetEngine::~TTelnetEngine() { Shutdown(); }
+TTelnetEngine::~TTelnetEngine() {
+  Shutdown();
+}
 
 void TTelnetEngine::Shutdown() {
   shut_down_ = true;
@@ -119,11 +123,22 @@ int TTelnetEngine::Do(int method, int argc, intptr_t* argv, int* lengths) {
       }
       break;
     }
-    case miConnect: code = Connect(reinterpret_cast<const char*>(arg(0))); break;
-    case miDisconnect: code = Disconnect(); break;
-    case miProcessEvents: WaitStep(20); code = 0; break;
-    case miSend: code = SendData(reinterpret_cast<const uint8_t*>(arg(0)), len(0)); break;
-    default: code = rcUnknownSetting; break;
+    case miConnect:
+      code = Connect(reinterpret_cast<const char*>(arg(0)));
+      break;
+    case miDisconnect:
+      code = Disconnect();
+      break;
+    case miProcessEvents:
+      WaitStep(20);
+      code = 0;
+      break;
+    case miSend:
+      code = SendData(reinterpret_cast<const uint8_t*>(arg(0)), len(0));
+      break;
+    default:
+      code = rcUnknownSetting;
+      break;
   }
   if (code == rcOutOfMemory) SetError("Out of memory.");
   if (code == rcInterrupted) SetError("Interrupted.");
@@ -137,15 +152,26 @@ int TTelnetEngine::Do(int method, int argc, intptr_t* argv, int* lengths) {
 int TTelnetEngine::SetProperty(int id, intptr_t value, int length) {
   const auto* data = reinterpret_cast<const uint8_t*>(value);
   switch (id) {
-    case piReceiveEnabled: SetReceiveEnabled(value != 0); return 0;
-    case piCommandToSend: return SendSequence({tnIAC, static_cast<uint8_t>(value)});
-    case piConnectionActive: return SetConnectionActive(value != 0);
-    case piOutgoingData: return SendData(data, length);
-    case piRequestDont: return SendSequence({tnIAC, tnDONT, static_cast<uint8_t>(value)});
-    case piRequestDo: return SendSequence({tnIAC, tnDO, static_cast<uint8_t>(value)});
-    case piOutgoingSubOption: return SendSubOption(data, length);
-    case piFirewallHost: return SetFirewallHost(TextArg(value));
-    case piFirewallPassword: firewall_password_ = TextArg(value); return 0;
+    case piReceiveEnabled:
+      SetReceiveEnabled(value != 0);
+      return 0;
+    case piCommandToSend:
+      return SendSequence({tnIAC, static_cast<uint8_t>(value)});
+    case piConnectionActive:
+      return SetConnectionActive(value != 0);
+    case piOutgoingData:
+      return SendData(data, length);
+    case piRequestDont:
+      return SendSequence({tnIAC, tnDONT, static_cast<uint8_t>(value)});
+    case piRequestDo:
+      return SendSequence({tnIAC, tnDO, static_cast<uint8_t>(value)});
+    case piOutgoingSubOption:
+      return SendSubOption(data, length);
+    case piFirewallHost:
+      return SetFirewallHost(TextArg(value));
+    case piFirewallPassword:
+      firewall_password_ = TextArg(value);
+      return 0;
     case piFirewallPort:
       if (!ValidPort(value)) return net::WSAEINVAL;
       firewall_port_ = static_cast<int>(value);
@@ -155,19 +181,37 @@ int TTelnetEngine::SetProperty(int id, intptr_t value, int length) {
       firewall_type_ = static_cast<int>(value);
       firewall_port_ = (value == fwSOCKS4 || value == fwSOCKS5) ? 1080 : 80;
       return 0;
-    case piFirewallUser: firewall_user_ = TextArg(value); return 0;
-    case piKeepAlive: keep_alive_ = value != 0; return ApplySocketOption(net::SO_KEEPALIVE_, keep_alive_);
-    case piLinger: linger_ = value != 0; return ApplySocketOption(net::SO_LINGER_, linger_);
-    case piLocalHost: return SetLocalHost(TextArg(value));
-    case piLocalPort: return SetLocalPort(value);
-    case piRemoteHost: return SetRemoteHost(TextArg(value));
-    case piRemotePort: return SetRemotePort(value);
-    case piTimeout: SetTimeout(value); return 0;
-    case piTransparent: parser_.SetTransparent(value != 0); return 0;
-    case piOutgoingUrgentData: return SendUrgent(data, length);
-    case piRequestWill: return SendSequence({tnIAC, tnWILL, static_cast<uint8_t>(value)});
-    case piRequestWont: return SendSequence({tnIAC, tnWONT, static_cast<uint8_t>(value)});
-    default: return rcUnknownSetting;  // outside the table, or read-only (LastSendCount)
+    case piFirewallUser:
+      firewall_user_ = TextArg(value);
+      return 0;
+    case piKeepAlive:
+      keep_alive_ = value != 0;
+      return ApplySocketOption(net::SO_KEEPALIVE_, keep_alive_);
+    case piLinger:
+      linger_ = value != 0;
+      return ApplySocketOption(net::SO_LINGER_, linger_);
+    case piLocalHost:
+      return SetLocalHost(TextArg(value));
+    case piLocalPort:
+      return SetLocalPort(value);
+    case piRemoteHost:
+      return SetRemoteHost(TextArg(value));
+    case piRemotePort:
+      return SetRemotePort(value);
+    case piTimeout:
+      SetTimeout(value);
+      return 0;
+    case piTransparent:
+      parser_.SetTransparent(value != 0);
+      return 0;
+    case piOutgoingUrgentData:
+      return SendUrgent(data, length);
+    case piRequestWill:
+      return SendSequence({tnIAC, tnWILL, static_cast<uint8_t>(value)});
+    case piRequestWont:
+      return SendSequence({tnIAC, tnWONT, static_cast<uint8_t>(value)});
+    default:
+      return rcUnknownSetting;  // outside the table, or read-only (LastSendCount)
   }
 }
 
@@ -178,19 +222,30 @@ intptr_t TTelnetEngine::ReturnText(const std::string& text) {
 
 intptr_t TTelnetEngine::GetProperty(int id) {
   switch (id) {
-    case piReceiveEnabled: return receive_enabled_;
-    case piLastSendCount: return last_send_count_;
-    case piConnectionActive: return connected_ && !handshake_;
-    case piFirewallHost: return ReturnText(firewall_address_ ? net::InetNtoA(firewall_address_) : "");
-    case piFirewallPassword: return ReturnText(firewall_password_);
-    case piFirewallPort: return firewall_port_;
-    case piFirewallType: return firewall_type_;
-    case piFirewallUser: return ReturnText(firewall_user_);
-    case piKeepAlive: return keep_alive_;
-    case piLinger: return linger_;
+    case piReceiveEnabled:
+      return receive_enabled_;
+    case piLastSendCount:
+      return last_send_count_;
+    case piConnectionActive:
+      return connected_ && !handshake_;
+    case piFirewallHost:
+      return ReturnText(firewall_address_ ? net::InetNtoA(firewall_address_) : "");
+    case piFirewallPassword:
+      return ReturnText(firewall_password_);
+    case piFirewallPort:
+      return firewall_port_;
+    case piFirewallType:
+      return firewall_type_;
+    case piFirewallUser:
+      return ReturnText(firewall_user_);
+    case piKeepAlive:
+      return keep_alive_;
+    case piLinger:
+      return linger_;
     case piLocalHost: {
       net::TSockAddrIn bound;
-      if (connected_ && net::GetSockName(socket_, &bound) == 0) return ReturnText(net::InetNtoA(bound.Address));
+      if (connected_ && net::GetSockName(socket_, &bound) == 0)
+        return ReturnText(net::InetNtoA(bound.Address));
       return ReturnText(local_address_ ? net::InetNtoA(local_address_) : net::GetHostName());
     }
     case piLocalPort: {
@@ -202,10 +257,14 @@ intptr_t TTelnetEngine::GetProperty(int id) {
     case piRemoteHost:
       if (Firewalled()) return ReturnText(remote_host_);
       return ReturnText(remote_address_ ? net::InetNtoA(remote_address_) : "");
-    case piRemotePort: return remote_port_;
-    case piTimeout: return timeout_ms_ / 1000;
-    case piTransparent: return parser_.Transparent();
-    default: return 0;  // write-only ids and ids outside the table
+    case piRemotePort:
+      return remote_port_;
+    case piTimeout:
+      return timeout_ms_ / 1000;
+    case piTransparent:
+      return parser_.Transparent();
+    default:
+      return 0;  // write-only ids and ids outside the table
   }
 }
 
@@ -242,9 +301,13 @@ int TTelnetEngine::SetRemotePort(intptr_t port) {
   return 0;
 }
 
-int TTelnetEngine::SetFirewallHost(const std::string& text) { return Resolve(text, firewall_address_); }
+int TTelnetEngine::SetFirewallHost(const std::string& text) {
+  return Resolve(text, firewall_address_);
+}
 
-int TTelnetEngine::SetLocalHost(const std::string& text) { return Resolve(text, local_address_); }
+int TTelnetEngine::SetLocalHost(const std::string& text) {
+  return Resolve(text, local_address_);
+}
 
 int TTelnetEngine::SetLocalPort(intptr_t port) {
   if (socket_ != net::INVALID_SOCKET)
@@ -299,13 +362,20 @@ int TTelnetEngine::ApplySetting(const std::string& setting, std::string& reply) 
 }
 
 int TTelnetEngine::ReadSetting(const std::string& name, std::string& reply) {
-  if (name == "maxlinelength") reply = std::to_string(receive_buffer_.size() - 1);
-  else if (name == "inbuffersize") reply = std::to_string(in_buffer_size_);
-  else if (name == "outbuffersize") reply = std::to_string(out_buffer_size_);
-  else if (name == "sockethandle") reply = std::to_string(socket_);
-  else if (name == "firewalldata") reply.clear();
-  else if (name == "absolutetimeout") reply = absolute_timeout_ ? "True" : "False";
-  else if (name == "codepage") reply = std::to_string(code_page_);
+  if (name == "maxlinelength")
+    reply = std::to_string(receive_buffer_.size() - 1);
+  else if (name == "inbuffersize")
+    reply = std::to_string(in_buffer_size_);
+  else if (name == "outbuffersize")
+    reply = std::to_string(out_buffer_size_);
+  else if (name == "sockethandle")
+    reply = std::to_string(socket_);
+  else if (name == "firewalldata")
+    reply.clear();
+  else if (name == "absolutetimeout")
+    reply = absolute_timeout_ ? "True" : "False";
+  else if (name == "codepage")
+    reply = std::to_string(code_page_);
   else if (!TWinsockBinding::Instance().ReadSetting(name, reply))
     return Fail(rcUnknownSetting, "Unknown config setting.");
   return 0;
@@ -321,7 +391,8 @@ int TTelnetEngine::WriteSetting(const std::string& name, const std::string& valu
     (in ? in_buffer_size_ : out_buffer_size_) = static_cast<int>(number);
     if (socket_ != net::INVALID_SOCKET && number > 2048) {
       int v = static_cast<int>(number);
-      net::SetSockOpt(socket_, net::SOL_SOCKET_, in ? net::SO_RCVBUF_ : net::SO_SNDBUF_, &v, sizeof(v));
+      net::SetSockOpt(socket_, net::SOL_SOCKET_, in ? net::SO_RCVBUF_ : net::SO_SNDBUF_, &v,
+                      sizeof(v));
     }
     return 0;
   }
@@ -344,7 +415,8 @@ int TTelnetEngine::WriteSetting(const std::string& name, const std::string& valu
 
 int TTelnetEngine::SetLineLength(const std::string& value) {
   if (socket_ != net::INVALID_SOCKET)
-    return Fail(rcMaxLineBusy, "You cannot change MaxLineSize at this time. A connection is in progress.");
+    return Fail(rcMaxLineBusy,
+                "You cannot change MaxLineSize at this time. A connection is in progress.");
   long number = 0;
   if (!ParseInt(value, number) || number < 1) return net::WSAEINVAL;
   size_t capacity = std::min<size_t>(static_cast<size_t>(number), kMaxLineLength);
@@ -405,10 +477,15 @@ int TTelnetEngine::StartConnection() {
     return Fail(rcInvalidAddress, Firewalled() ? "The FirewallHost address is invalid (0.0.0.0)."
                                                : "The RemoteHost address is invalid (0.0.0.0).");
   if (port == 0)
-    return Fail(rcInvalidPort, Firewalled() ? "The FirewallPort is invalid (0)."
-                                            : "RemotePort can't be zero. Please specify a valid service port number.");
+    return Fail(rcInvalidPort,
+                Firewalled()
+                    ? "The FirewallPort is invalid (0)."
+                    : "RemotePort can't be zero. Please specify a valid service port number.");
   connected_ = false;
   handshake_ = false;
+  // A deadline left over from the last connection would end this one's
+  // first wait at once.
+  deadline_set_ = false;
   parser_.Reset();  // a sequence cut off by the last connection must not eat this one's data
   net::TSocket s = net::Socket(net::AF_INET_, net::SOCK_STREAM_, 0);
   if (s == net::INVALID_SOCKET) return net::WSAGetLastError();
@@ -488,8 +565,7 @@ void TTelnetEngine::ArmDeadline() {
 }
 
 bool TTelnetEngine::PastDeadline() const {
-  return deadline_set_ &&
-         static_cast<int32_t>(fw::TApplication::GetTickCount() - deadline_) > 0;
+  return deadline_set_ && static_cast<int32_t>(fw::TApplication::GetTickCount() - deadline_) > 0;
 }
 
 // ---- notifications ---------------------------------------------------------
@@ -511,14 +587,21 @@ fw::LRESULT TTelnetEngine::WindowProc(uint32_t message, fw::WPARAM wparam, fw::L
 
 void TTelnetEngine::HandleSocketEvent(int event, int error) {
   switch (event) {
-    case net::FD_READ: OnRead(); break;
+    case net::FD_READ:
+      OnRead();
+      break;
     case net::FD_WRITE:
       ready_to_send_ = true;
       Fire(eiReadyToSend, 0, nullptr, nullptr);
       break;
-    case net::FD_CONNECT: OnConnect(error); break;
-    case net::FD_CLOSE: OnClose(error); break;
-    default: break;
+    case net::FD_CONNECT:
+      OnConnect(error);
+      break;
+    case net::FD_CLOSE:
+      OnClose(error);
+      break;
+    default:
+      break;
   }
 }
 
@@ -719,9 +802,13 @@ void TTelnetEngine::ApplyHandshake(const THandshakeResult& result) {
     ArmDeadline();
   }
   switch (result.Outcome) {
-    case THandshakeOutcome::Pending: return;
-    case THandshakeOutcome::Failed: FailHandshake(result.Failure); return;
-    case THandshakeOutcome::Succeeded: break;
+    case THandshakeOutcome::Pending:
+      return;
+    case THandshakeOutcome::Failed:
+      FailHandshake(result.Failure);
+      return;
+    case THandshakeOutcome::Succeeded:
+      break;
   }
   handshake_ = false;
   FireStatus("Remote host connection complete.", 0);
@@ -833,22 +920,39 @@ std::string TTelnetEngine::Describe(int code) const {
   return ResultDescription(code);
 }
 
-void TTelnetEngine::ParsedData(uint8_t* data, size_t length) { FireBytes(eiDataIn, data, length); }
+void TTelnetEngine::ParsedData(uint8_t* data, size_t length) {
+  FireBytes(eiDataIn, data, length);
+}
 
-void TTelnetEngine::ParsedCommand(uint8_t command) { FireCode(eiCommand, command); }
+void TTelnetEngine::ParsedCommand(uint8_t command) {
+  FireCode(eiCommand, command);
+}
 
 void TTelnetEngine::ParsedOption(uint8_t verb, uint8_t option) {
   switch (verb) {
-    case tnWILL: FireCode(eiWill, option); break;
-    case tnWONT: FireCode(eiWont, option); break;
-    case tnDO: FireCode(eiDo, option); break;
-    case tnDONT: FireCode(eiDont, option); break;
-    default: break;
+    case tnWILL:
+      FireCode(eiWill, option);
+      break;
+    case tnWONT:
+      FireCode(eiWont, option);
+      break;
+    case tnDO:
+      FireCode(eiDo, option);
+      break;
+    case tnDONT:
+      FireCode(eiDont, option);
+      break;
+    default:
+      break;
   }
 }
 
-void TTelnetEngine::ParsedSubOption(uint8_t* data, size_t length) { FireBytes(eiSubOption, data, length); }
+void TTelnetEngine::ParsedSubOption(uint8_t* data, size_t length) {
+  FireBytes(eiSubOption, data, length);
+}
 
-void TTelnetEngine::ParsedError(int code, const char* text) { FireCodeText(eiError, code, text); }
+void TTelnetEngine::ParsedError(int code, const char* text) {
+  FireCodeText(eiError, code, text);
+}
 
 }  // namespace tn

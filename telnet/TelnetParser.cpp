@@ -29,7 +29,8 @@ void TTelnetParser::Parse(uint8_t* block, size_t length) {
     command_state_ = Step(block[i++]);
     run_start = i;
   }
-  if (command_state_ == 0 && length > run_start) sink_.ParsedData(block + run_start, length - run_start);
+  if (command_state_ == 0 && length > run_start)
+    sink_.ParsedData(block + run_start, length - run_start);
 }
 
 int TTelnetParser::Step(uint8_t byte) {

@@ -23,7 +23,7 @@ TWizardCustomPage::TWizardCustomPage(fw::TComponent* owner)
 TWizardCustomPage::~TWizardCustomPage() {
   if (wizard_) {
     // While the form goes down no page events run (closing runs no handler).
-    bool quiet = IsDestroying() && ((Owner() && Owner()->IsDestroying()) || wizard_->IsDestroying());
+    bool quiet = (Owner() && Owner()->IsDestroying()) || wizard_->IsDestroying();
     if (quiet) {
       wizard_->ForgetPage(this);
     } else {
@@ -126,6 +126,9 @@ void TWizardCustomPage::Paint(fw::TCanvas& canvas) {
   canvas.FillRect(area);
   DrawPageParts(canvas, area);
   if (OnPaintPage) {
+    // The handler gets a canvas in a known state, not the titles' leftovers.
+    canvas.Brush().Style = fw::TBrushStyle::bsSolid;
+    canvas.Brush().Color = Color();
     OnPaintPage(this, canvas, area);
     return;
   }

@@ -67,6 +67,8 @@ class TControl : public TComponent {
   void SetAnchors(TAnchors value) { anchors_ = value; }
 
   bool Visible() const { return visible_; }
+  // Only the flag: unlike Show it does not ask the parent (a parent that
+  // answers ShowControl uses this to make its child visible).
   void SetVisible(bool value);
   // Visible here and in every parent up to a shown form.
   bool Showing() const;
@@ -95,6 +97,10 @@ class TControl : public TComponent {
   void SetColor(TColor value);
   bool ParentColor() const { return parent_color_; }
   void SetParentColor(bool value);
+
+  // Help context number (0: none).
+  int HelpContext() const { return help_context_; }
+  void SetHelpContext(int value) { help_context_ = value; }
 
   // Whether a mouse press and release inside the control calls Click.
   bool ClickEvents() const { return click_events_; }
@@ -172,6 +178,7 @@ class TControl : public TComponent {
   bool enabled_ = true;
   bool opaque_ = false;
   bool click_events_ = true;
+  int help_context_ = 0;
   std::string caption_;
   TFont font_;
   bool parent_font_ = true;

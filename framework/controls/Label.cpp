@@ -62,10 +62,10 @@ void TLabel::AdjustBounds() {
   if (!auto_size_ || IsLoading()) return;
   TCanvas& canvas = MeasureCanvas();
   TRect r = Rect(0, 0, word_wrap_ ? Width() : 0, 0);
-  std::string text = Caption();
   // An empty caption still has the height of a line.
-  if (text.empty() || (show_accel_char_ && text == "&")) text = " ";
-  canvas.DrawText(text, r, DrawTextFlags() | DT_CALCRECT);
+  const std::string& caption = Caption();
+  bool blank = caption.empty() || (show_accel_char_ && caption == "&");
+  canvas.DrawText(blank ? std::string_view(" ") : std::string_view(caption), r, DrawTextFlags() | DT_CALCRECT);
   int width = word_wrap_ ? Width() : r.Width();
   int left = Left();
   // A right-aligned label keeps its right edge where it was.

@@ -1,5 +1,6 @@
 #include "framework/graphics/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/graphics/Bitmap.h"
@@ -12,11 +13,19 @@ namespace {
 
 // "No clip": far larger than any bitmap, small enough to offset safely.
 constexpr int kUnclipped = 1 << 28;
+// Coordinates far outside any bitmap are pulled in to this, so that adding
+// the origin or taking a width can never overflow.
+constexpr int kFar = 1 << 29;
+
+int Near(int v) { return std::clamp(v, -kFar, kFar); }
+TPoint Near(TPoint p) { return {Near(p.X), Near(p.Y)}; }
+TRect Near(const TRect& r) { return {Near(r.Left), Near(r.Top), Near(r.Right), Near(r.Bottom)}; }
+
 // Cosmetic pen patterns of the platform: on, off.
 constexpr int kDash[2] = {18, 6};
 constexpr int kDot[2] = {3, 3};
 
-bool PenPatternOn(TPenStyle style, int step) {
+bool PenPatternOn(TPenStyle style, int64_t step) {
   const int* pattern = style == TPenStyle::psDash ? kDash : style == TPenStyle::psDot ? kDot : nullptr;
   if (!pattern) return true;
   return step % (pattern[0] + pattern[1]) < pattern[0];
@@ -53,7 +62,7 @@ TRect TCanvas::ClipRect() const {
 }
 
 void TCanvas::IntersectClipRect(const TRect& rect) {
-  clip_ = Intersect(clip_, Offset(rect, origin_.X, origin_.Y));
+  clip_ = Intersect(clip_, Offset(Near(rect), origin_.X, origin_.Y));
 }
 
 void TCanvas::Save() { saved_.push_back({origin_, clip_}); }
@@ -77,20 +86,21 @@ void TCanvas::Fill(const TRect& bitmap_rect, uint32_t pixel) {
 
 void TCanvas::FillRect(const TRect& rect) {
   if (brush_.Style == TBrushStyle::bsClear || brush_.Color == clNone) return;
-  Fill(Offset(rect, origin_.X, origin_.Y), ColorToPixel(brush_.Color));
+  Fill(Offset(Near(rect), origin_.X, origin_.Y), ColorToPixel(brush_.Color));
 }
 
 void TCanvas::FrameRect(const TRect& rect) {
   if (rect.IsEmpty() || brush_.Style == TBrushStyle::bsClear || brush_.Color == clNone) return;
   uint32_t pixel = ColorToPixel(brush_.Color);
-  TRect r = Offset(rect, origin_.X, origin_.Y);
+  TRect r = Offset(Near(rect), origin_.X, origin_.Y);
   Fill({r.Left, r.Top, r.Right, r.Top + 1}, pixel);
   Fill({r.Left, r.Bottom - 1, r.Right, r.Bottom}, pixel);
   Fill({r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1}, pixel);
   Fill({r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1}, pixel);
 }
 
-void TCanvas::Rectangle(const TRect& rect) {
+void TCanvas::Rectangle(const TRect& area) {
+  TRect rect = Near(area);
   if (rect.IsEmpty()) return;
   bool outline = pen_.Style != TPenStyle::psClear && pen_.Color != clNone;
   // Without a pen the platform's rectangle loses its right and bottom edge.
@@ -108,6 +118,7 @@ void TCanvas::Rectangle(const TRect& rect) {
 void TCanvas::PlotPen(int x, int y, uint32_t pixel) {
   TRect visible = Visible();
   int width = std::max(pen_.Width, 1);
+  width = std::min(width, kFar);
   int left = x + origin_.X - width / 2, top = y + origin_.Y - width / 2;
   TRect r = Intersect({left, top, left + width, top + width}, visible);
   for (int py = r.Top; py < r.Bottom; ++py) {
@@ -129,34 +140,49 @@ void TCanvas::PlotPen(int x, int y, uint32_t pixel) {
 }
 
 // Bresenham from one point towards another; the end point is left out so
-// that joined lines touch without overlapping.
+// that joined lines touch without overlapping. Only the steps that can reach
+// the visible area are walked: the error term at the first of them is worked
+// out directly, so a line from far away costs no more than a short one.
 void TCanvas::DrawLine(TPoint from, TPoint to) {
   if (pen_.Style == TPenStyle::psClear || pen_.Color == clNone) return;
+  from = Near(from);
+  to = Near(to);
   uint32_t pixel = ColorToPixel(pen_.Color);
-  int dx = std::abs(to.X - from.X), dy = std::abs(to.Y - from.Y);
-  int sx = to.X > from.X ? 1 : -1, sy = to.Y > from.Y ? 1 : -1;
-  int x = from.X, y = from.Y;
-  if (dx >= dy) {
-    int err = dx / 2;
-    for (int i = 0; i < dx; ++i) {
-      if (PenPatternOn(pen_.Style, i)) PlotPen(x, y, pixel);
-      x += sx;
-      err -= dy;
-      if (err < 0) {
-        y += sy;
-        err += dx;
-      }
-    }
-  } else {
-    int err = dy / 2;
-    for (int i = 0; i < dy; ++i) {
-      if (PenPatternOn(pen_.Style, i)) PlotPen(x, y, pixel);
-      y += sy;
-      err -= dx;
-      if (err < 0) {
-        x += sx;
-        err += dy;
-      }
+  bool x_major = std::abs(to.X - from.X) >= std::abs(to.Y - from.Y);
+  int64_t a0 = x_major ? from.X : from.Y, b0 = x_major ? from.Y : from.X;
+  int64_t a1 = x_major ? to.X : to.Y, b1 = x_major ? to.Y : to.X;
+  int64_t major = std::abs(a1 - a0), minor = std::abs(b1 - b0);
+  int sa = a1 > a0 ? 1 : -1, sb = b1 > b0 ? 1 : -1;
+  if (major == 0) return;
+
+  int margin = std::clamp(pen_.Width, 1, kFar);
+  TRect near = Inflate(Offset(Visible(), -origin_.X, -origin_.Y), margin, margin);
+  int64_t a_lo = x_major ? near.Left : near.Top, a_hi = (x_major ? near.Right : near.Bottom) - 1;
+  int64_t b_lo = x_major ? near.Top : near.Left, b_hi = (x_major ? near.Bottom : near.Right) - 1;
+  // Steps i in [first, last) along the major axis.
+  int64_t first = std::max<int64_t>(0, sa > 0 ? a_lo - a0 : a0 - a_hi);
+  int64_t last = std::min<int64_t>(major, (sa > 0 ? a_hi - a0 : a0 - a_lo) + 1);
+  // The minor axis has moved k(i) ~ i * minor / major pixels; bound k loosely.
+  int64_t k_lo = sb > 0 ? b_lo - b0 : b0 - b_hi, k_hi = sb > 0 ? b_hi - b0 : b0 - b_lo;
+  if (k_hi < 0 || (minor == 0 && k_lo > 0)) return;
+  if (minor > 0) {
+    if (k_lo > 0) first = std::max(first, (k_lo - 1) * major / minor - 1);
+    last = std::min(last, (k_hi + 1) * major / minor + 2);
+  }
+  if (first >= last) return;
+
+  int64_t e0 = major / 2;
+  int64_t k = first * minor - e0 <= 0 ? 0 : (first * minor - e0 + major - 1) / major;
+  int64_t err = e0 - first * minor + k * major;
+  int64_t a = a0 + sa * first, b = b0 + sb * k;
+  for (int64_t i = first; i < last; ++i) {
+    if (PenPatternOn(pen_.Style, i))
+      PlotPen(static_cast<int>(x_major ? a : b), static_cast<int>(x_major ? b : a), pixel);
+    a += sa;
+    err -= minor;
+    if (err < 0) {
+      b += sb;
+      err += major;
     }
   }
 }
@@ -173,45 +199,49 @@ void TCanvas::Polyline(const std::vector<TPoint>& points) {
 }
 
 TColor TCanvas::Pixel(int x, int y) const {
-  int bx = x + origin_.X, by = y + origin_.Y;
+  int bx = Near(x) + origin_.X, by = Near(y) + origin_.Y;
   if (!Visible().Contains(bx, by)) return clNone;
   return PixelToColor(bitmap_->PixelRGB(bx, by));
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
   if (color == clNone) return;
-  Fill({x + origin_.X, y + origin_.Y, x + origin_.X + 1, y + origin_.Y + 1}, ColorToPixel(color));
+  x = Near(x) + origin_.X;
+  y = Near(y) + origin_.Y;
+  Fill({x, y, x + 1, y + 1}, ColorToPixel(color));
 }
 
-void TCanvas::Ellipse(const TRect& rect) {
+void TCanvas::Ellipse(const TRect& area) {
+  TRect rect = Near(area);
   if (rect.IsEmpty()) return;
-  // One span per row of the ellipse inscribed in the rectangle's pixels;
-  // the outline is every span pixel with a neighbour outside.
-  int rows = rect.Height();
+  // The ellipse inscribed in the rectangle's pixels, one span per row; the
+  // outline is every span pixel with a neighbour outside. Only rows and
+  // columns near the visible area are worked out.
   double cx = (rect.Left + rect.Right - 1) / 2.0, cy = (rect.Top + rect.Bottom - 1) / 2.0;
   double rx = (rect.Width() - 1) / 2.0, ry = (rect.Height() - 1) / 2.0;
-  std::vector<std::pair<int, int>> spans(static_cast<size_t>(rows));
-  for (int i = 0; i < rows; ++i) {
-    double t = ry > 0 ? (rect.Top + i - cy) / ry : 0;
+  auto span = [&](int y) {
+    double t = ry > 0 ? (y - cy) / ry : 0;
     double half = rx * std::sqrt(std::max(0.0, 1 - t * t));
-    spans[static_cast<size_t>(i)] = {static_cast<int>(std::lround(cx - half)),
-                                     static_cast<int>(std::lround(cx + half))};
-  }
+    return std::pair<int, int>{static_cast<int>(std::lround(cx - half)), static_cast<int>(std::lround(cx + half))};
+  };
+  auto inside = [&](int y, int x) {
+    if (y < rect.Top || y >= rect.Bottom) return false;
+    auto [left, right] = span(y);
+    return x >= left && x <= right;
+  };
   bool outline = pen_.Style != TPenStyle::psClear && pen_.Color != clNone;
   bool fill = brush_.Style != TBrushStyle::bsClear && brush_.Color != clNone;
   uint32_t pen = ColorToPixel(pen_.Color), brush = ColorToPixel(brush_.Color);
-  auto inside = [&](int row, int x) {
-    if (row < 0 || row >= rows) return false;
-    return x >= spans[static_cast<size_t>(row)].first && x <= spans[static_cast<size_t>(row)].second;
-  };
-  for (int i = 0; i < rows; ++i) {
-    auto [left, right] = spans[static_cast<size_t>(i)];
-    for (int x = left; x <= right; ++x) {
-      bool edge = x == left || x == right || !inside(i - 1, x) || !inside(i + 1, x);
+  int margin = std::clamp(pen_.Width, 1, kFar);
+  TRect near = Inflate(Offset(Visible(), -origin_.X, -origin_.Y), margin, margin);
+  for (int y = std::max(rect.Top, near.Top); y < std::min(rect.Bottom, near.Bottom); ++y) {
+    auto [left, right] = span(y);
+    for (int x = std::max(left, near.Left); x <= std::min(right, near.Right); ++x) {
+      bool edge = x == left || x == right || !inside(y - 1, x) || !inside(y + 1, x);
       if (edge && outline)
-        PlotPen(x, rect.Top + i, pen);
+        PlotPen(x, y, pen);
       else if (fill)
-        Fill({x + origin_.X, rect.Top + i + origin_.Y, x + origin_.X + 1, rect.Top + i + origin_.Y + 1}, brush);
+        Fill({x + origin_.X, y + origin_.Y, x + origin_.X + 1, y + origin_.Y + 1}, brush);
     }
   }
 }
@@ -277,7 +307,8 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, std::string_view text) {
   Restore();
 }
 
-int TCanvas::DrawText(std::string_view text, TRect& rect, unsigned format) {
+int TCanvas::DrawText(std::string_view text, TRect& area, unsigned format) {
+  TRect rect = Near(area);
   TFontFace* face = Face();
   TFontMetrics metrics = face ? face->Metrics() : TFontMetrics{};
   int tab_width = (format & DT_EXPANDTABS) ? 8 * metrics.AverageCharWidth : 0;
@@ -289,8 +320,8 @@ int TCanvas::DrawText(std::string_view text, TRect& rect, unsigned format) {
   if (format & DT_CALCRECT) {
     int widest = 0;
     for (const TTextLine& line : lines) widest = std::max(widest, line.Width);
-    rect.Right = rect.Left + widest;
-    rect.Bottom = rect.Top + height;
+    area.Right = rect.Left + widest;
+    area.Bottom = rect.Top + height;
     return height;
   }
 
@@ -337,8 +368,9 @@ void TCanvas::StretchDrawTransparent(const TRect& dest, const TBitmap& source, c
 
 void TCanvas::Blit(const TRect& dest, const TBitmap& source, const TRect& source_rect, bool transparent,
                    uint32_t key) {
-  TRect d = Offset(dest, origin_.X, origin_.Y);
-  if (d.IsEmpty() || source_rect.IsEmpty() || source.Empty()) return;
+  TRect d = Offset(Near(dest), origin_.X, origin_.Y);
+  TRect from = Near(source_rect);
+  if (d.IsEmpty() || from.IsEmpty() || source.Empty()) return;
   if (&source == bitmap_) {
     // Reading and writing the same pixels: work from a copy.
     TBitmap copy(source);
@@ -349,10 +381,10 @@ void TCanvas::Blit(const TRect& dest, const TBitmap& source, const TRect& source
   if (r.IsEmpty()) return;
   std::vector<int> columns(static_cast<size_t>(r.Width()));
   for (int x = r.Left; x < r.Right; ++x)
-    columns[static_cast<size_t>(x - r.Left)] = NearestSource(x - d.Left, d.Width(), source_rect.Left, source_rect.Width());
+    columns[static_cast<size_t>(x - r.Left)] = NearestSource(x - d.Left, d.Width(), from.Left, from.Width());
   bool direct = source.PixelFormat() == TPixelFormat::pf32bit;
   for (int y = r.Top; y < r.Bottom; ++y) {
-    int sy = NearestSource(y - d.Top, d.Height(), source_rect.Top, source_rect.Height());
+    int sy = NearestSource(y - d.Top, d.Height(), from.Top, from.Height());
     const uint8_t* source_row = source.ScanLine(sy);
     if (!source_row) continue;
     uint32_t* row = Row(y);

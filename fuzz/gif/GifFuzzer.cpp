@@ -28,7 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     fw::TBitmap target(17, 9);
     image.Draw(target.Canvas(), fw::Rect(0, 0, 17, 9));
-    if (image.FrameCount() <= 8) {
+    // Writing re-encodes frames without data; keep that to small pictures so
+    // the run stays on the reader.
+    int64_t pixels = 0;
+    for (int i = 0; i < image.FrameCount(); ++i)
+      pixels += int64_t{image.Frames(i).Width()} * image.Frames(i).Height();
+    if (image.FrameCount() <= 8 && pixels <= (int64_t{1} << 20)) {
       std::vector<uint8_t> written = image.SaveToBytes();
       img::TGIFImage again;
       again.LoadFromBytes(written.data(), written.size());

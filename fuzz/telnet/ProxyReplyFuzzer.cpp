@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (over && result.Outcome != tn::THandshakeOutcome::Pending) std::abort();  // reported once
     if (result.Outcome == tn::THandshakeOutcome::Succeeded) {
       // What is handed back is the tail of what came in.
-      if (result.Rest.size() > fed.size() || fed.compare(fed.size() - result.Rest.size(), std::string::npos, result.Rest) != 0)
+      if (result.Rest.size() > fed.size() ||
+          fed.compare(fed.size() - result.Rest.size(), std::string::npos, result.Rest) != 0)
         std::abort();
       over = true;
     }

@@ -60,6 +60,19 @@ std::string LoadError(const std::vector<uint8_t>& bytes) {
   return "";
 }
 
+// "ok", "corrupted" or the error message of loading and decoding every frame.
+std::string Outcome(const std::vector<uint8_t>& bytes) {
+  try {
+    auto image = Load(bytes);
+    for (int i = 0; i < image->FrameCount(); ++i) (void)image->Frames(i).Bitmap();
+    return image->Corrupted() ? "corrupted" : "ok";
+  } catch (const fw::EInvalidGraphicOperation& e) {
+    return e.Message();
+  } catch (const fw::Exception& e) {
+    return "other: " + e.Message();
+  }
+}
+
 // A stream that hands out at most one byte per read.
 class TrickleStream : public fw::TStream {
  public:
@@ -301,6 +314,8 @@ TEST(GIFImage, MalformedInputsFailCleanly) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
+    std::string tolerant = "?";
+    std::string strict = "?";
   };
   std::vector<Case> cases = {
       {"code size 1", with_image(codes({{2, 2}, {0, 2}, {3, 2}}, 1))},
@@ -335,18 +350,9 @@ TEST(GIFImage, MalformedInputsFailCleanly) {
   for (bool tolerate : {true, false}) {
     ToleranceGuard guard(tolerate);
     for (const Case& c : cases) {
-      try {
-        auto image = Load(c.bytes);
-        for (int i = 0; i < std::min(image->FrameCount(), 4); ++i) {
-          try {
-            (void)image->Frames(i).Bitmap();
-          } catch (const fw::EInvalidGraphicOperation&) {
-          }
-        }
-        SUCCEED() << c.name;
-      } catch (const fw::Exception& e) {
-        EXPECT_FALSE(e.Message().empty()) << c.name;
-      }
+      std::string outcome = Outcome(c.bytes);
+      const std::string& expected = tolerate ? c.tolerant : c.strict;
+      EXPECT_EQ(outcome, expected) << c.name << (tolerate ? " (tolerant)" : " (strict)");
     }
   }
 }

@@ -20,7 +20,9 @@ class ProxyEngine : public TelnetFixture {
   }
 };
 
-std::string B(const std::string& notation) { return Blocks(notation)[0]; }
+std::string B(const std::string& notation) {
+  return Blocks(notation)[0];
+}
 
 TEST_F(ProxyEngine, RefusalsAreReportedWith118) {
   struct Case {
@@ -31,8 +33,14 @@ TEST_F(ProxyEngine, RefusalsAreReportedWith118) {
   };
   const std::vector<Case> cases = {
       {fwSOCKS4, "", {"{0}{91}{0}{0}{0}{0}{0}{0}"}, "firewall request rejected or failed"},
-      {fwSOCKS4, "", {"{0}{92}{0}{0}{0}{0}{0}{0}"}, "firewall request rejected because identd is not available"},
-      {fwSOCKS4, "", {"{0}{93}{0}{0}{0}{0}{0}{0}"}, "firewall request rejected because identd reports different user"},
+      {fwSOCKS4,
+       "",
+       {"{0}{92}{0}{0}{0}{0}{0}{0}"},
+       "firewall request rejected because identd is not available"},
+      {fwSOCKS4,
+       "",
+       {"{0}{93}{0}{0}{0}{0}{0}{0}"},
+       "firewall request rejected because identd reports different user"},
       {fwSOCKS4, "", {"{0}{1}{0}{0}{0}{0}{0}{0}"}, "unknown firewall error: 1"},
       {fwSOCKS5, "", {"{5}{255}"}, "no acceptable firewall authentication methods"},
       {fwSOCKS5, "", {"{5}{128}"}, "unknown firewall authentication method"},
@@ -97,12 +105,46 @@ TEST_F(ProxyEngine, BytesAfterTheReplyAreTelnetData) {
     EXPECT_TRUE(Telnet->ConnectionActive());
     ASSERT_TRUE(PumpUntil([&] { return Received == "hi"; }));
     EXPECT_EQ(Events, (Lines{"Status Firewall connection complete. 0 OK",
-                             "Status Remote host connection complete. 0 OK", "Connected 0 OK", "Do 1",
-                             "DataIn hi"}));
+                             "Status Remote host connection complete. 0 OK", "Connected 0 OK",
+                             "Do 1", "DataIn hi"}));
     Telnet->Disconnect();
     EXPECT_TRUE(Has("Status Firewall host disconnected. 0 OK"));
     proxy.Join();
   }
+}
+
+TEST_F(ProxyEngine, UnreachableProxy) {
+  UseProxy(fwSOCKS4, TScriptedServer::ClosedPort());
+  std::string message;
+  EXPECT_EQ(ErrorCode([&] { Telnet->Connect("10.1.1.1"); }, &message), 10061);
+  EXPECT_EQ(message, "10061: [10061] Connection refused");
+  EXPECT_EQ(Events, (Lines{"Status Firewall connection failed. 10061 [10061] Connection refused",
+                           "Connected 10061 [10061] Connection refused"}));
+  Telnet->SetFirewallHost("");
+  EXPECT_EQ(ErrorCode([&] { Telnet->Connect("10.1.1.1"); }, &message), 102);
+  EXPECT_EQ(message, "102: The FirewallHost address is invalid (0.0.0.0).");
+  UseProxy(fwSOCKS4, 0);
+  EXPECT_EQ(ErrorCode([&] { Telnet->Connect("10.1.1.1"); }, &message), 116);
+  EXPECT_EQ(message, "116: The FirewallPort is invalid (0).");
+}
+
+TEST_F(ProxyEngine, SilentProxyEndsAtTheTimeout) {
+  // The request is a send, which arms the deadline: a proxy that never
+  // answers cannot keep Connect waiting longer than Timeout.
+  TScriptedServer proxy([](TPeer& p) {
+    p.Receive(3, 3000);
+    p.Pause(2500);
+  });
+  UseProxy(fwSOCKS5, proxy.Port());
+  Telnet->SetTimeout(1);
+  uint32_t start = fw::TApplication::GetTickCount();
+  std::string message;
+  EXPECT_EQ(ErrorCode([&] { Telnet->Connect("10.1.1.1"); }, &message), 301);
+  EXPECT_EQ(message, "301: Interrupted.");
+  uint32_t waited = fw::TApplication::GetTickCount() - start;
+  EXPECT_GE(waited, 900u);
+  EXPECT_LT(waited, 2500u);
+  EXPECT_FALSE(Telnet->ConnectionActive());
 }
 
 TEST_F(ProxyEngine, RequestsOnTheWire) {
@@ -113,9 +155,22 @@ TEST_F(ProxyEngine, RequestsOnTheWire) {
     std::vector<std::string> replies;
   };
   const std::vector<Case> cases = {
-      {fwTunnel, "modem.lan", "", "", {"CONNECT modem.lan:23 HTTP/1.0\r\n\r\n"}, {"HTTP/1.0 200 OK\r\n\r\n"}},
-      {fwSOCKS4, "10.1.1.1", "fred", "", {"{4}{1}{0}{23}{10}{1}{1}{1}fred{0}"}, {"{0}{90}{0}{0}{0}{0}{0}{0}"}},
-      {fwSOCKS5, "*modem.lan", "u", "p",
+      {fwTunnel,
+       "modem.lan",
+       "",
+       "",
+       {"CONNECT modem.lan:23 HTTP/1.0\r\n\r\n"},
+       {"HTTP/1.0 200 OK\r\n\r\n"}},
+      {fwSOCKS4,
+       "10.1.1.1",
+       "fred",
+       "",
+       {"{4}{1}{0}{23}{10}{1}{1}{1}fred{0}"},
+       {"{0}{90}{0}{0}{0}{0}{0}{0}"}},
+      {fwSOCKS5,
+       "*modem.lan",
+       "u",
+       "p",
        {"{5}{2}{0}{2}", "{1}{1}u{1}p", "{5}{1}{0}{3}{9}modem.lan{0}{23}"},
        {"{5}{2}", "{1}{0}", "{5}{0}{0}{1}{0}{0}{0}{0}{0}{0}"}},
   };

@@ -24,10 +24,12 @@ uint32_t FakeResolve(const std::string& host, int& error) {
   return 0x0101010A;
 }
 
-std::string Bytes(const std::string& notation) { return Blocks(notation)[0]; }
+std::string Bytes(const std::string& notation) {
+  return Blocks(notation)[0];
+}
 
-TProxySettings Settings(int type, const std::string& host = "10.1.1.1", const std::string& user = "",
-                        const std::string& password = "") {
+TProxySettings Settings(int type, const std::string& host = "10.1.1.1",
+                        const std::string& user = "", const std::string& password = "") {
   TProxySettings s;
   s.FirewallType = type;
   s.RemoteHost = host;
@@ -43,9 +45,11 @@ THandshakeResult Feed(TProxyHandshake& h, const std::string& bytes) {
 
 TEST(ProxyHandshake, TunnelRequests) {
   TProxyHandshake h;
-  EXPECT_EQ(h.Start(Settings(1, "modem.lan"), FakeResolve).Send, "CONNECT modem.lan:23 HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(h.Start(Settings(1, "modem.lan"), FakeResolve).Send,
+            "CONNECT modem.lan:23 HTTP/1.0\r\n\r\n");
   EXPECT_EQ(h.Start(Settings(1, "10.1.1.1", "Aladdin", "open sesame"), FakeResolve).Send,
-            "CONNECT 10.1.1.1:23 HTTP/1.0\r\nProxy-authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n");
+            "CONNECT 10.1.1.1:23 HTTP/1.0\r\nProxy-authorization: Basic "
+            "QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n");
   EXPECT_EQ(TProxyHandshake::Base64("a"), "YQ==");
   EXPECT_EQ(TProxyHandshake::Base64("ab"), "YWI=");
   EXPECT_EQ(TProxyHandshake::Base64(""), "");
@@ -60,8 +64,12 @@ TEST(ProxyHandshake, TunnelWaitsForTheEmptyLineAndKeepsWhatFollows) {
   const std::vector<Case> cases = {
       {{"HTTP/1.0 200 Connection established\r\n", "\r\n"}, THandshakeOutcome::Succeeded, ""},
       {{"HTTP/1.1 200 OK\n\nWelcome"}, THandshakeOutcome::Succeeded, "Welcome"},
-      {{"HTTP/1.0 2", "00 OK\r\nVia: x\r\n\r\n\xff\xfd\x01"}, THandshakeOutcome::Succeeded, "\xff\xfd\x01"},
-      {{"HTTP/1.0 403 Forbidden\r\n\r\n"}, THandshakeOutcome::Failed, "HTTP/1.0 403 Forbidden\r\n\r\n"},
+      {{"HTTP/1.0 2", "00 OK\r\nVia: x\r\n\r\n\xff\xfd\x01"},
+       THandshakeOutcome::Succeeded,
+       "\xff\xfd\x01"},
+      {{"HTTP/1.0 403 Forbidden\r\n\r\n"},
+       THandshakeOutcome::Failed,
+       "HTTP/1.0 403 Forbidden\r\n\r\n"},
       {{"HTTP/1.0 407 Proxy"}, THandshakeOutcome::Failed, "HTTP/1.0 407 Proxy"},
       {{"garbage-without-blank"}, THandshakeOutcome::Failed, "garbage-without-blank"},
       {{"X\n\n"}, THandshakeOutcome::Failed, "X\n\n"},
@@ -95,7 +103,8 @@ TEST(ProxyHandshake, Socks4RequestAndReplies) {
       {90, THandshakeOutcome::Succeeded, ""},
       {91, THandshakeOutcome::Failed, "firewall request rejected or failed"},
       {92, THandshakeOutcome::Failed, "firewall request rejected because identd is not available"},
-      {93, THandshakeOutcome::Failed, "firewall request rejected because identd reports different user"},
+      {93, THandshakeOutcome::Failed,
+       "firewall request rejected because identd reports different user"},
       {17, THandshakeOutcome::Failed, "unknown firewall error: 17"},
   };
   for (const Case& c : cases) {
@@ -149,14 +158,19 @@ TEST(ProxyHandshake, Socks5Failures) {
       {"no method", "", {"{5}{255}"}, "no acceptable firewall authentication methods"},
       {"odd method", "", {"{5}{1}"}, "unknown firewall authentication method"},
       {"auth refused", "joe", {"{5}{2}", "{1}{1}"}, "firewall authentication failed: 1"},
-      {"unknown reply", "", {"{5}{0}", "{5}{9}{0}{1}{0}{0}{0}{0}{0}{0}"}, "unknown firewall error: 9"},
+      {"unknown reply",
+       "",
+       {"{5}{0}", "{5}{9}{0}{1}{0}{0}{0}{0}{0}{0}"},
+       "unknown firewall error: 9"},
   };
   const char* kTexts[] = {"general SOCKS server failure", "connection not allowed by ruleset",
                           "network unreachable",          "host unreachable",
                           "connection refused",           "TTL expired",
                           "command not supported",        "address type not supported"};
   for (int code = 1; code <= 8; ++code)
-    cases.push_back({kTexts[code - 1], "", {"{5}{0}", "{5}{" + std::to_string(code) + "}{0}{1}{0}{0}{0}{0}{0}{0}"},
+    cases.push_back({kTexts[code - 1],
+                     "",
+                     {"{5}{0}", "{5}{" + std::to_string(code) + "}{0}{1}{0}{0}{0}{0}{0}{0}"},
                      kTexts[code - 1]});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -70,9 +70,13 @@ std::string TPeer::ReceiveUntil(const std::string& text, int timeout_ms) {
   return out;
 }
 
-std::string TPeer::ReceiveAll(int timeout_ms) { return Receive(SIZE_MAX, timeout_ms); }
+std::string TPeer::ReceiveAll(int timeout_ms) {
+  return Receive(SIZE_MAX, timeout_ms);
+}
 
-void TPeer::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void TPeer::Pause(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void TPeer::Close() {
   if (fd_ >= 0) ::close(fd_);

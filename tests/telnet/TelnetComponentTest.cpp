@@ -20,7 +20,9 @@ using Lines = std::vector<std::string>;
 const std::string kRemoteClosed = "Status Remote host disconnected. 0 OK";
 const std::string kDisconnected = "Disconnected 0 OK";
 
-void SleepWithoutMessages(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SleepWithoutMessages(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 class TelnetComponent : public TelnetFixture {
  protected:
@@ -57,21 +59,40 @@ TEST_F(TelnetComponent, ProbeGreetingCases) {
     Lines events;
   };
   const std::vector<Case> cases = {
-      {"one receive", [](TPeer& p) { p.Send("Welcome to Hollin\r\n"); p.Pause(800); },
+      {"one receive",
+       [](TPeer& p) {
+         p.Send("Welcome to Hollin\r\n");
+         p.Pause(800);
+       },
        {"Status Remote host connection complete. 0 OK", "Connected 0 OK",
         "DataIn Welcome to Hollin\\x0d\\x0a", kRemoteClosed, kDisconnected}},
-      {"two sends", [](TPeer& p) { p.Send("Welcome to "); p.Pause(50); p.Send("Hollin B07"); p.Pause(800); },
-       {"Status Remote host connection complete. 0 OK", "Connected 0 OK", "DataIn Welcome to Hollin B07",
-        kRemoteClosed, kDisconnected}},
+      {"two sends",
+       [](TPeer& p) {
+         p.Send("Welcome to ");
+         p.Pause(50);
+         p.Send("Hollin B07");
+         p.Pause(800);
+       },
+       {"Status Remote host connection complete. 0 OK", "Connected 0 OK",
+        "DataIn Welcome to Hollin B07", kRemoteClosed, kDisconnected}},
       {"sequences around",
-       [](TPeer& p) { p.Send(Blocks("{IAC}{DO}{24}Welcome{IAC}{WILL}{1}{IAC}{IAC}!")[0]); p.Pause(800); },
-       {"Status Remote host connection complete. 0 OK", "Connected 0 OK", "Do 24", "DataIn Welcome", "Will 1",
-        "DataIn \\xff", "DataIn !", kRemoteClosed, kDisconnected}},
-      {"peer closes first", [](TPeer& p) { p.Send("bye"); p.Close(); },
-       {"Status Remote host connection complete. 0 OK", "Connected 0 OK", "DataIn bye", kRemoteClosed,
+       [](TPeer& p) {
+         p.Send(Blocks("{IAC}{DO}{24}Welcome{IAC}{WILL}{1}{IAC}{IAC}!")[0]);
+         p.Pause(800);
+       },
+       {"Status Remote host connection complete. 0 OK", "Connected 0 OK", "Do 24", "DataIn Welcome",
+        "Will 1", "DataIn \\xff", "DataIn !", kRemoteClosed, kDisconnected}},
+      {"peer closes first",
+       [](TPeer& p) {
+         p.Send("bye");
+         p.Close();
+       },
+       {"Status Remote host connection complete. 0 OK", "Connected 0 OK", "DataIn bye",
+        kRemoteClosed, kDisconnected}},
+      {"nothing sent",
+       [](TPeer& p) { p.Pause(800); },
+       {"Status Remote host connection complete. 0 OK", "Connected 0 OK", kRemoteClosed,
         kDisconnected}},
-      {"nothing sent", [](TPeer& p) { p.Pause(800); },
-       {"Status Remote host connection complete. 0 OK", "Connected 0 OK", kRemoteClosed, kDisconnected}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +107,10 @@ TEST_F(TelnetComponent, ProbeGreetingCases) {
 TEST_F(TelnetComponent, DisconnectAfterPauseDeliversOneReceive) {
   std::string flood(6000, 'a');
   for (size_t i = 0; i < flood.size(); i += 100) flood[i] = '\0';  // NUL bytes are data
-  TScriptedServer server([&](TPeer& p) { p.Send(flood); p.Pause(800); });
+  TScriptedServer server([&](TPeer& p) {
+    p.Send(flood);
+    p.Pause(800);
+  });
   RecordData = false;
   Probe(server.Port());
   EXPECT_EQ(Received, flood.substr(0, 2048));
@@ -120,9 +144,12 @@ TEST_F(TelnetComponent, BusySocketRefusesChanges) {
   Telnet->SetConnectionActive(true);  // no timeout: only starts
   std::string message;
   EXPECT_EQ(ErrorCode([&] { Telnet->SetConnectionActive(true); }, &message), 104);
-  EXPECT_EQ(message, "104: Already connected. If you want to reconnect, close the current connection first.");
+  EXPECT_EQ(
+      message,
+      "104: Already connected. If you want to reconnect, close the current connection first.");
   EXPECT_EQ(ErrorCode([&] { Telnet->Connect("127.0.0.1"); }, &message), 101);
-  EXPECT_EQ(message, "101: You cannot change the RemoteHost at this time. A connection is in progress.");
+  EXPECT_EQ(message,
+            "101: You cannot change the RemoteHost at this time. A connection is in progress.");
   EXPECT_EQ(ErrorCode([&] { Telnet->SetLocalPort(1); }), 106);
   EXPECT_EQ(ErrorCode([&] { Telnet->Config("MaxLineLength=100"); }), 112);
   Telnet->SetFirewallType(fwTunnel);
@@ -151,7 +178,10 @@ TEST_F(TelnetComponent, DisconnectWhenIdleFiresNothing) {
 
 TEST_F(TelnetComponent, EventsWithoutHandlersAreDropped) {
   TTelnet bare(nullptr);
-  TScriptedServer server([](TPeer& p) { p.Send(Blocks("{IAC}{DO}{1}hello")[0]); p.Pause(500); });
+  TScriptedServer server([](TPeer& p) {
+    p.Send(Blocks("{IAC}{DO}{1}hello")[0]);
+    p.Pause(500);
+  });
   bare.SetRemotePort(server.Port());
   bare.Connect("127.0.0.1");
   SleepWithoutMessages(200);
@@ -160,7 +190,10 @@ TEST_F(TelnetComponent, EventsWithoutHandlersAreDropped) {
 }
 
 TEST_F(TelnetComponent, DisconnectInsideDataInClosesAfterTheHandler) {
-  TScriptedServer server([](TPeer& p) { p.Send("abc"); p.Pause(1000); });
+  TScriptedServer server([](TPeer& p) {
+    p.Send("abc");
+    p.Pause(1000);
+  });
   OnData = [&](const std::string&) {
     Telnet->Disconnect();
     Events.push_back("Disconnect returned");
@@ -168,13 +201,16 @@ TEST_F(TelnetComponent, DisconnectInsideDataInClosesAfterTheHandler) {
   Telnet->SetRemotePort(server.Port());
   Telnet->Connect("127.0.0.1");
   ASSERT_TRUE(PumpUntil([&] { return Has(kDisconnected); }));
-  EXPECT_EQ(Events, (Lines{"Status Remote host connection complete. 0 OK", "Connected 0 OK", "DataIn abc",
-                           "Disconnect returned", kRemoteClosed, kDisconnected}));
+  EXPECT_EQ(Events, (Lines{"Status Remote host connection complete. 0 OK", "Connected 0 OK",
+                           "DataIn abc", "Disconnect returned", kRemoteClosed, kDisconnected}));
 }
 
 TEST_F(TelnetComponent, PeerCloseDeliversAllDataFirst) {
   std::string data(100000, 'z');
-  TScriptedServer server([&](TPeer& p) { p.Send(data); p.Close(); });
+  TScriptedServer server([&](TPeer& p) {
+    p.Send(data);
+    p.Close();
+  });
   RecordData = false;
   Telnet->SetRemotePort(server.Port());
   Telnet->Connect("127.0.0.1");
@@ -215,12 +251,15 @@ TEST_F(TelnetComponent, ConnectWaitEndsWhenTheSocketIsClosedMeanwhile) {
   Telnet->SetFirewallHost("127.0.0.1");
   Telnet->SetFirewallPort(server.Port());
   int ticks = 0;
-  fw::HWND window = fw::Application->AllocateHWnd([&](uint32_t m, fw::WPARAM, fw::LPARAM) -> fw::LRESULT {
-    if (m != fw::WM_USER) return 0;
-    if (++ticks == 20) Telnet->Disconnect();
-    else fw::Application->PostMessage(window, fw::WM_USER, 0, 0);
-    return 0;
-  });
+  fw::HWND window =
+      fw::Application->AllocateHWnd([&](uint32_t m, fw::WPARAM, fw::LPARAM) -> fw::LRESULT {
+        if (m != fw::WM_USER) return 0;
+        if (++ticks == 20)
+          Telnet->Disconnect();
+        else
+          fw::Application->PostMessage(window, fw::WM_USER, 0, 0);
+        return 0;
+      });
   fw::Application->PostMessage(window, fw::WM_USER, 0, 0);
   std::string message;
   EXPECT_EQ(ErrorCode([&] { Telnet->Connect("10.1.1.1"); }, &message), 301);
@@ -242,7 +281,10 @@ TEST_F(TelnetComponent, QuitDuringConnectIsInterruptedAndKept) {
 }
 
 TEST_F(TelnetComponent, DestroyInsideItsOwnHandler) {
-  TScriptedServer server([](TPeer& p) { p.Send("x"); p.Pause(500); });
+  TScriptedServer server([](TPeer& p) {
+    p.Send("x");
+    p.Pause(500);
+  });
   Telnet->SetRemotePort(server.Port());
   Telnet->Connect("127.0.0.1");
   OnData = [&](const std::string&) { Telnet.reset(); };
@@ -257,10 +299,11 @@ TEST_F(TelnetComponent, FloodingPeerKeepsTheLoopResponsive) {
   });
   RecordData = false;
   bool other_window_ran = false;
-  fw::HWND window = fw::Application->AllocateHWnd([&](uint32_t, fw::WPARAM, fw::LPARAM) -> fw::LRESULT {
-    other_window_ran = true;
-    return 0;
-  });
+  fw::HWND window =
+      fw::Application->AllocateHWnd([&](uint32_t, fw::WPARAM, fw::LPARAM) -> fw::LRESULT {
+        other_window_ran = true;
+        return 0;
+      });
   Telnet->SetRemotePort(server.Port());
   Telnet->Connect("127.0.0.1");
   fw::Application->PostMessage(window, fw::WM_USER, 0, 0);
@@ -271,8 +314,12 @@ TEST_F(TelnetComponent, FloodingPeerKeepsTheLoopResponsive) {
 }
 
 TEST_F(TelnetComponent, HugeSubnegotiationIsBounded) {
-  std::string sb = Blocks("{IAC}{SB}{24}")[0] + std::string(100 * 1024, 's') + Blocks("{IAC}{SE}after")[0];
-  TScriptedServer server([&](TPeer& p) { p.Send(sb); p.Pause(1000); });
+  std::string sb =
+      Blocks("{IAC}{SB}{24}")[0] + std::string(100 * 1024, 's') + Blocks("{IAC}{SE}after")[0];
+  TScriptedServer server([&](TPeer& p) {
+    p.Send(sb);
+    p.Pause(1000);
+  });
   Telnet->SetRemotePort(server.Port());
   Telnet->Connect("127.0.0.1");
   ASSERT_TRUE(PumpUntil([&] { return Received == "after"; }));
@@ -297,8 +344,70 @@ TEST_F(TelnetComponent, ResetInTheMiddleOfAStream) {
   EXPECT_LE(Received.size(), 3000u);
 }
 
+TEST_F(TelnetComponent, WithATimeout) {
+  // Timeout set: ConnectionActive waits, sending waits for the whole data, and
+  // the deadline one connection armed does not end the next one's wait.
+  Telnet->SetTimeout(1);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::string heard;
+    TScriptedServer server([&](TPeer& p) {
+      p.Send("hello");
+      heard = p.Receive(300000, 3000);
+    });
+    Telnet->SetRemoteHost("127.0.0.1");
+    Telnet->SetRemotePort(server.Port());
+    Received.clear();
+    Telnet->SetConnectionActive(true);
+    EXPECT_TRUE(Telnet->ConnectionActive());
+    ASSERT_TRUE(PumpUntil([&] { return Received == "hello"; }));
+    Telnet->Send(std::string(300000, 'd'));  // more than the socket takes at once
+    Telnet->Disconnect();
+    EXPECT_FALSE(Telnet->ConnectionActive());
+    server.Join();
+    EXPECT_EQ(heard.size(), 300000u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // past the old deadline
+  }
+}
+
+TEST_F(TelnetComponent, ReceiveEnabledHoldsDataBack) {
+  TScriptedServer server([](TPeer& p) {
+    p.Pause(100);
+    p.Send("held");
+    p.Pause(1500);
+  });
+  Telnet->SetRemotePort(server.Port());
+  Telnet->Connect("127.0.0.1");
+  Telnet->SetReceiveEnabled(false);
+  PumpUntil([] { return false; }, 400);
+  EXPECT_EQ(Received, "");
+  Telnet->SetReceiveEnabled(true);  // reads what waits at the next dispatch
+  EXPECT_TRUE(PumpUntil([&] { return Received == "held"; }));
+  Telnet->Disconnect();
+}
+
+TEST_F(TelnetComponent, FailingHandlerIsReportedAndTheEngineGoesOn) {
+  TScriptedServer server([](TPeer& p) {
+    p.Send("one");
+    p.Pause(100);
+    p.Send("two");
+    p.Close();
+  });
+  OnData = [](const std::string& text) {
+    if (text == "one") throw fw::EConvertError("'one' is not a valid integer value");
+  };
+  Telnet->SetRemotePort(server.Port());
+  Telnet->Connect("127.0.0.1");
+  ASSERT_TRUE(PumpUntil([&] { return Has(kDisconnected); }));
+  EXPECT_EQ(Received, "onetwo");
+  EXPECT_TRUE(Has("Exception 'one' is not a valid integer value"));
+}
+
 TEST_F(TelnetComponent, TransparentDeliversSequencesAsData) {
-  TScriptedServer server([](TPeer& p) { p.Send(Blocks("a{IAC}{DO}{1}b")[0]); p.Pause(500); });
+  TScriptedServer server([](TPeer& p) {
+    p.Send(Blocks("a{IAC}{DO}{1}b")[0]);
+    p.Pause(500);
+  });
   Telnet->SetTransparent(true);
   Telnet->SetRemotePort(server.Port());
   Telnet->Connect("127.0.0.1");

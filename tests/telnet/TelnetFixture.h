@@ -18,7 +18,9 @@ class TelnetFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     fw::InitApplication();
-    fw::Application->OnException = [this](const std::exception& e) { Events.push_back(std::string("Exception ") + e.what()); };
+    fw::Application->OnException = [this](const std::exception& e) {
+      Events.push_back(std::string("Exception ") + e.what());
+    };
     Telnet = std::make_unique<TTelnet>(nullptr);
     Record(*Telnet);
   }
@@ -28,11 +30,14 @@ class TelnetFixture : public ::testing::Test {
   }
 
   void Record(TTelnet& t) {
-    t.OnCommand = [this](fw::TComponent*, int c) { Events.push_back("Command " + std::to_string(c)); };
+    t.OnCommand = [this](fw::TComponent*, int c) {
+      Events.push_back("Command " + std::to_string(c));
+    };
     t.OnConnected = [this](fw::TComponent*, int c, const std::string& d) {
       Events.push_back("Connected " + std::to_string(c) + " " + d);
     };
-    t.OnConnectionStatus = [this](fw::TComponent*, const std::string& e, int c, const std::string& d) {
+    t.OnConnectionStatus = [this](fw::TComponent*, const std::string& e, int c,
+                                  const std::string& d) {
       Events.push_back("Status " + e + " " + std::to_string(c) + " " + d);
     };
     t.OnDataIn = [this](fw::TComponent*, const std::string& text) {

@@ -21,12 +21,16 @@ struct Transcript {
   std::vector<std::string> events;
 };
 
-std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
+std::string Repeat(char c, int n) {
+  return std::string(static_cast<size_t>(n), c);
+}
 
 // IAC SB 24, 1100 data bytes, IAC SE, then "ok": 1104 bytes to keep, 1023 kept.
 Transcript LongSubOption() {
-  Transcript t{"suboption_longer_than_buffer", "{IAC}{SB}{24}" + Repeat('x', 1100) + "{IAC}{SE}ok", {}};
-  for (int i = 0; i < 1104 - 1023; ++i) t.events.push_back("Error 191 SubOption string too long. Truncated.");
+  Transcript t{
+      "suboption_longer_than_buffer", "{IAC}{SB}{24}" + Repeat('x', 1100) + "{IAC}{SE}ok", {}};
+  for (int i = 0; i < 1104 - 1023; ++i)
+    t.events.push_back("Error 191 SubOption string too long. Truncated.");
   t.events.push_back("SubOption \\xff\\xfa\\x18" + Repeat('x', 1019) + "\\xff");
   t.events.push_back("DataIn ok");
   return t;
@@ -43,19 +47,27 @@ std::vector<Transcript> Transcripts() {
   return {
       {"plain_text", "Welcome to Hollin\r\n", {"DataIn Welcome to Hollin\\x0d\\x0a"}},
       {"option_between_data", "abc{IAC}{DO}{1}def", {"DataIn abc", "Do 1", "DataIn def"}},
-      {"all_four_verbs", "{IAC}{WILL}{3}{IAC}{WONT}{1}{IAC}{DO}{24}{IAC}{DONT}{31}",
+      {"all_four_verbs",
+       "{IAC}{WILL}{3}{IAC}{WONT}{1}{IAC}{DO}{24}{IAC}{DONT}{31}",
        {"Will 3", "Wont 1", "Do 24", "Dont 31"}},
       {"escaped_iac_in_data", "a{IAC}{IAC}b", {"DataIn a", "DataIn \\xff", "DataIn b"}},
-      {"iac_at_block_end_then_will", "abc{IAC}|{WILL}{3}def", {"DataIn abc", "Will 3", "DataIn def"}},
+      {"iac_at_block_end_then_will",
+       "abc{IAC}|{WILL}{3}def",
+       {"DataIn abc", "Will 3", "DataIn def"}},
       {"verb_at_block_end", "{IAC}{DO}|{1}", {"Do 1"}},
       {"nop_is_a_command", "{IAC}{NOP}", {"Command 241"}},
-      {"one_byte_commands", "{IAC}{0}{IAC}{SE}{IAC}{249}x{IAC}{244}",
+      {"one_byte_commands",
+       "{IAC}{0}{IAC}{SE}{IAC}{249}x{IAC}{244}",
        {"Command 0", "Command 240", "Command 249", "DataIn x", "Command 244"}},
-      {"suboption_then_data", "{IAC}{SB}{24}{1}{IAC}{SE}after",
+      {"suboption_then_data",
+       "{IAC}{SB}{24}{1}{IAC}{SE}after",
        {"SubOption \\xff\\xfa\\x18\\x01\\xff", "DataIn after"}},
-      {"suboption_doubled_iac_stays", "{IAC}{SB}{24}{IAC}{IAC}{IAC}{SE}",
+      {"suboption_doubled_iac_stays",
+       "{IAC}{SB}{24}{IAC}{IAC}{IAC}{SE}",
        {"SubOption \\xff\\xfa\\x18\\xff\\xff\\xff"}},
-      {"bare_se_ends_suboption", "{IAC}{SB}{31}{0}{80}{SE}z", {"SubOption \\xff\\xfa\\x1f\\x00P", "DataIn z"}},
+      {"bare_se_ends_suboption",
+       "{IAC}{SB}{31}{0}{80}{SE}z",
+       {"SubOption \\xff\\xfa\\x1f\\x00P", "DataIn z"}},
       {"empty_suboption", "{IAC}{SB}{24}{SE}", {"SubOption \\xff\\xfa\\x18"}},
       {"se_as_option_byte", "{IAC}{SB}{SE}{7}{SE}", {"SubOption \\xff\\xfa\\xf0\\x07"}},
       {"nul_bytes_are_data", "a{0}b{0}", {"DataIn a\\x00b\\x00"}},
@@ -69,7 +81,8 @@ std::vector<Transcript> Transcripts() {
   };
 }
 
-std::vector<std::string> ParseBlocks(const std::vector<std::string>& blocks, bool transparent = false) {
+std::vector<std::string> ParseBlocks(const std::vector<std::string>& blocks,
+                                     bool transparent = false) {
   TTranscriptSink sink;
   TTelnetParser parser(sink);
   parser.SetTransparent(transparent);

@@ -7,9 +7,9 @@
 namespace tn::test {
 
 std::vector<std::string> Blocks(const std::string& notation) {
-  static const std::map<std::string, int> kNames = {
-      {"IAC", 255}, {"DONT", 254}, {"DO", 253}, {"WONT", 252}, {"WILL", 251},
-      {"SB", 250},  {"SE", 240},   {"NOP", 241}};
+  static const std::map<std::string, int> kNames = {{"IAC", 255},  {"DONT", 254}, {"DO", 253},
+                                                    {"WONT", 252}, {"WILL", 251}, {"SB", 250},
+                                                    {"SE", 240},   {"NOP", 241}};
   std::vector<std::string> blocks(1);
   for (size_t i = 0; i < notation.size(); ++i) {
     char c = notation[i];

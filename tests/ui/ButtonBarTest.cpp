@@ -121,17 +121,16 @@ TEST_F(WizardTest, PageEventStopHaltsTheClick) {
 
 TEST_F(WizardTest, BackStartAndLastNavigate) {
   Build("ABCD");
+  // Start and Last on the left, Back and Finish on the right.
+  const TWizardButtonSet set = ButtonBit(bkStart) | ButtonBit(bkLast) | ButtonBit(bkBack) | ButtonBit(bkFinish);
+  for (auto* page : pages_) page->SetVisibleButtons(set);
   wizard_->SetActivePage(Page('C'));
-  Page('C')->SetVisibleButtons(kAllButtons);
   Press(bkBack);
   EXPECT_EQ(Active(), "B");
-  Page('B')->SetVisibleButtons(kAllButtons);
   Press(bkLast);
   EXPECT_EQ(Active(), "D");
-  Page('D')->SetVisibleButtons(kAllButtons);
   Press(bkStart);
   EXPECT_EQ(Active(), "A");
-  Page('A')->SetVisibleButtons(kAllButtons);
   Press(bkFinish);
   EXPECT_EQ(Active(), "A") << "Finish does not navigate";
 }

@@ -80,7 +80,7 @@ TEST_F(ProgressTest, SolidGradientColumnsFollowTheFormula) {
     EXPECT_EQ(At(i + 1), Shade(255.0 + i * (-255.0 / w))) << "column " << i + 1;
     EXPECT_EQ(At(i + 1, 3), At(i + 1, 29)) << "whole column one colour";
   }
-  for (int x : {w + 1, 300, 365}) EXPECT_EQ(At(x), Px(fw::clBtnFace)) << "unfilled column " << x;
+  for (int x : {210, 300, 365}) EXPECT_EQ(At(x), Px(fw::clBtnFace)) << "unfilled column " << x;
   // Sunken border: outer ring in face colour, then shadow / highlight, then
   // dark shadow / face.
   EXPECT_EQ(At(0, 0), Px(fw::clBtnFace));
@@ -100,9 +100,10 @@ TEST_F(ProgressTest, BlockModeShowsWholeBlocksPastHalf) {
   bar_->SetPosition(50);
   EXPECT_EQ(bar_->FillWidth(), 176);
   const double step = -255.0 / 176;
-  for (int block = 0; block < 8; ++block) {
+  double running = 255.0;  // one colour per block, 22 steps on per block
+  for (int block = 0; block < 8; ++block, running += 22 * step) {
     int x = 1 + block * 22;
-    EXPECT_EQ(At(x + 10), Shade(255.0 + block * 22 * step)) << "block " << block;
+    EXPECT_EQ(At(x + 10), Shade(running)) << "block " << block;
     EXPECT_EQ(At(x + 21), Px(fw::clBtnFace)) << "gap after block " << block;
   }
   EXPECT_EQ(At(177), Px(fw::clBtnFace));

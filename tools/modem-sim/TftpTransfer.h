@@ -34,6 +34,7 @@ class TftpTransfer {
   bool Finished() const { return session_.State() == TftpSessionState::Closed; }
   const TftpWriteSession& Session() const { return session_; }
   const std::string& Name() const { return name_; }
+  const fw::net::TSockAddrIn& Peer() const { return peer_; }
   std::string PeerText() const;
 
  private:

@@ -110,9 +110,22 @@ void TftpWriteService::ServeRequest(std::span<const uint8_t> datagram, const TSo
     default:
       break;
   }
+  if (AwaitingFirstBlock(from)) {
+    // The client sent its request again before our answer reached it; that
+    // transfer's own retransmission answers it, a second one would compete.
+    LogLine("tftp: repeated request from " + AddressText(from) + " ignored");
+    return;
+  }
   if (transfers_.size() >= kMaxTransfers)
     return Refuse(from, 3, "Disk full or allocation exceeded.", "too many transfers at once");
   StartTransfer(*request, from, now);
+}
+
+bool TftpWriteService::AwaitingFirstBlock(const TSockAddrIn& peer) const {
+  return std::any_of(transfers_.begin(), transfers_.end(), [&peer](const auto& t) {
+    return t->Peer().Address == peer.Address && t->Peer().Port == peer.Port &&
+           t->Session().State() == TftpSessionState::Receiving && t->Session().BlocksStored() == 0;
+  });
 }
 
 void TftpWriteService::StartTransfer(const TftpRequest& request, const TSockAddrIn& from,

@@ -41,6 +41,7 @@ class TftpWriteService {
   void ServeRequests(Clock::time_point now);
   void ServeRequest(std::span<const uint8_t> datagram, const fw::net::TSockAddrIn& from,
                     Clock::time_point now);
+  bool AwaitingFirstBlock(const fw::net::TSockAddrIn& peer) const;
   void StartTransfer(const TftpRequest& request, const fw::net::TSockAddrIn& from,
                      Clock::time_point now);
   // An answer to a request that opens no transfer still comes from a fresh

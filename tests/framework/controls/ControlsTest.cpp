@@ -288,6 +288,66 @@ TEST_F(ControlsTest, EnterPressesTheDefaultButtonAndEscapeTheCancelButton) {
   EXPECT_EQ(log.size(), 6u);
 }
 
+TEST_F(ControlsTest, AcceleratorsReachLabelFocusControlsAndRadioItems) {
+  auto* edit = Create<TEdit>(form_);
+  edit->SetParent(form_);
+  edit->SetBounds(100, 10, 100, 21);
+  TLabel* label = MakeLabel(form_, "&Address:", 10, 10);
+  label->SetFocusControl(edit);
+  auto* group = Create<TRadioGroup>(form_);
+  group->SetParent(form_);
+  group->SetBounds(10, 50, 200, 80);
+  group->SetItems({"&Ethernet", "&Custom"});
+  int clicks = 0;
+  group->OnClick = [&](TComponent*) { ++clicks; };
+  auto* button = Create<TButton>(form_);
+  button->SetParent(form_);
+  button->SetBounds(10, 150, 75, 25);
+  button->SetCaption("&Go");
+  int presses = 0;
+  button->OnClick = [&](TComponent*) { ++presses; };
+  ShowForm();
+  Key('C', MK_ALT);
+  EXPECT_EQ(group->ItemIndex(), 1);
+  EXPECT_TRUE(group->Buttons(1)->Focused());
+  Type("e");  // a radio item takes no characters: the letter alone works
+  EXPECT_EQ(group->ItemIndex(), 0);
+  EXPECT_EQ(clicks, 2);
+  Key('A', MK_ALT);
+  EXPECT_TRUE(edit->Focused());
+  Type("g");  // into the edit, not the button
+  EXPECT_EQ(edit->Text(), "g");
+  EXPECT_EQ(presses, 0);
+  Key('G', MK_ALT);
+  EXPECT_EQ(presses, 1);
+  button->SetVisible(false);  // hidden controls have no accelerators
+  Key('G', MK_ALT);
+  EXPECT_EQ(presses, 1);
+}
+
+TEST_F(ControlsTest, MouseEnterLeaveAndScreenCoordinates) {
+  form_->SetBounds(100, 50, 320, 240);
+  auto* panel = Create<TCustomControl>(form_);
+  panel->SetParent(form_);
+  panel->SetBounds(20, 30, 100, 100);
+  TLabel* label = MakeLabel(form_, "x", 5, 6);
+  label->SetParent(panel);
+  std::vector<std::string> log;
+  label->OnMouseEnter = [&](TComponent*) { log.push_back("enter"); };
+  label->OnMouseLeave = [&](TComponent*) { log.push_back("leave"); };
+  label->OnMouseMove = [&](TComponent*, TShiftState, int x, int y) {
+    log.push_back(std::to_string(x) + "," + std::to_string(y));
+  };
+  ShowForm();
+  EXPECT_EQ(label->ClientToScreen({1, 2}), (TPoint{126, 88}));
+  EXPECT_EQ(label->ScreenToClient({126, 88}), (TPoint{1, 2}));
+  display_->MouseMove(Window(), 27, 38);
+  display_->MouseMove(Window(), 28, 38);
+  display_->MouseMove(Window(), 300, 200);
+  Pump();
+  EXPECT_EQ(log, (std::vector<std::string>{"enter", "2,2", "3,2", "leave"}));
+}
+
 TEST_F(ControlsTest, ButtonClickNeedsReleaseInsideAndTabOrderIsKept) {
   std::vector<TEdit*> edits;
   for (int i = 0; i < 3; ++i) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "TestPixels.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Stream.h"
@@ -354,7 +356,7 @@ std::vector<uint8_t> ReadPng(const std::string& path, int& width, int& height) {
 }
 
 TEST(BitmapFile, PngIsWrittenAndReadable) {
-  auto dir = std::filesystem::temp_directory_path() / ("uw-png-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  auto dir = std::filesystem::temp_directory_path() / ("uw-png-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string path = (dir / "shot.png").string();
   TBitmap shot = Pattern(17, 9, TPixelFormat::pf32bit);

@@ -2,6 +2,7 @@
 // point, frames one pixel inside, origin and clipping, colour resolution.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "TestPixels.h"
@@ -85,6 +86,44 @@ TEST(CanvasPixels, ShallowAndSteepLinesHaveOnePixelPerMajorStep) {
       EXPECT_LE(x, std::max(from.X, to.X));
       EXPECT_GE(y, std::min(from.Y, to.Y));
       EXPECT_LE(y, std::max(from.Y, to.Y));
+    }
+  }
+}
+
+// Every pixel of a line, walked from its start: what the clipped drawing
+// must match inside the bitmap.
+std::set<std::pair<int, int>> WalkedLine(TPoint from, TPoint to, const TRect& keep) {
+  std::set<std::pair<int, int>> out;
+  int dx = std::abs(to.X - from.X), dy = std::abs(to.Y - from.Y);
+  int sx = to.X > from.X ? 1 : -1, sy = to.Y > from.Y ? 1 : -1;
+  int major = std::max(dx, dy), minor = std::min(dx, dy), err = major / 2;
+  int x = from.X, y = from.Y;
+  for (int i = 0; i < major; ++i) {
+    if (keep.Contains(x, y)) out.insert({x, y});
+    (dx >= dy ? x : y) += dx >= dy ? sx : sy;
+    err -= minor;
+    if (err < 0) {
+      (dx >= dy ? y : x) += dx >= dy ? sy : sx;
+      err += major;
+    }
+  }
+  return out;
+}
+
+TEST(CanvasPixels, LinesFromFarAwayMatchTheWholeWalk) {
+  const std::pair<TPoint, TPoint> cases[] = {
+      {{-1000, -517}, {1000, 483}},  {{5000, 20}, {-3000, 30}},   {{10, -9000}, {25, 9000}},
+      {{-700, 900}, {900, -700}},    {{31, 31}, {-4000, -3001}},  {{-50, 10}, {70, 11}},
+      {{20, -100000}, {20, 100000}}, {{-3, 0}, {40, 40}},         {{63, -2}, {-1, 62}}};
+  for (auto [from, to] : cases) {
+    for (TRect clip : {Rect(0, 0, 64, 64), Rect(17, 9, 40, 45)}) {
+      TBitmap bitmap = Filled(64, 64, clWhite);
+      bitmap.Canvas().IntersectClipRect(clip);
+      bitmap.Canvas().Pen().Color = clBlack;
+      bitmap.Canvas().MoveTo(from.X, from.Y);
+      bitmap.Canvas().LineTo(to.X, to.Y);
+      EXPECT_EQ(PixelsOf(bitmap, clBlack), WalkedLine(from, to, clip))
+          << from.X << "," << from.Y << " -> " << to.X << "," << to.Y << " clip " << clip.Left;
     }
   }
 }
@@ -249,6 +288,35 @@ TEST(CanvasPixels, DashedPenAndEllipseStayInBounds) {
   EXPECT_GT(test::CountPixels(bitmap, clRed), 60);
   EXPECT_EQ(bitmap.PixelRGB(20, 10), 0xFF0000u);
   EXPECT_EQ(bitmap.PixelRGB(10, 5), 0xFFFFFFu);  // corners stay outside
+}
+
+TEST(CanvasPixels, FarAwayCoordinatesAreHarmless) {
+  // Extreme rectangles and lines are cut to the bitmap, not walked or
+  // offset into overflow.
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  TBitmap bitmap = Filled(10, 10, clWhite);
+  TCanvas& canvas = bitmap.Canvas();
+  canvas.SetOrigin(3, 3);
+  canvas.IntersectClipRect(Rect(kMin, kMin, kMax, kMax));
+  canvas.Brush().Color = clRed;
+  canvas.FillRect(Rect(kMin, kMin, kMax, 0));
+  EXPECT_EQ(test::CountPixels(bitmap, clRed), 30);
+  canvas.Pen().Color = clBlue;
+  canvas.MoveTo(kMin, 1);
+  canvas.LineTo(kMax, 1);
+  canvas.MoveTo(kMax, -2);
+  canvas.LineTo(kMax, kMin);
+  EXPECT_EQ(test::CountPixels(bitmap, clBlue), 10);
+  canvas.Brush().Color = clLime;
+  canvas.Ellipse(Rect(kMin, kMin, kMax, kMax));
+  canvas.Rectangle(Rect(kMin, 2, kMax, kMax));
+  canvas.FrameRect(Rect(kMin, kMin, kMax, kMax));
+  canvas.SetPixel(kMax, kMax, clBlack);
+  EXPECT_EQ(canvas.Pixel(kMin, kMin), clNone);
+  TRect huge = Rect(kMin, kMin, kMax, kMax);
+  canvas.DrawText("far away", huge, DT_WORDBREAK | DT_CENTER);
+  canvas.CopyRect(Rect(kMin, kMin, kMax, kMax), Filled(2, 2, clBlack), Rect(0, 0, 2, 2));
+  canvas.CopyRect(Rect(0, 0, 2, 2), Filled(2, 2, clBlack), Rect(kMin, kMin, kMax, kMax));
 }
 
 TEST(CanvasPixels, CanvasOnPalettedBitmapConvertsFirst) {

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "TestPixels.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Stream.h"
@@ -130,7 +132,7 @@ TEST(PictureStoredForm, EmptyNameClearsAndUnknownClassIsRefused) {
 
 TEST(PictureFiles, LoadPicksTheClassByExtension) {
   auto dir = std::filesystem::temp_directory_path() /
-             ("uw-picture-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+             ("uw-picture-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string path = (dir / "logo.BMP").string();
   Sample().SaveToFile(path);

@@ -45,7 +45,9 @@ TPeerProcess::~TPeerProcess() {
   ::waitpid(pid_, nullptr, 0);
 }
 
-bool TPeerProcess::Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+bool TPeerProcess::Running() const {
+  return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
+}
 
 bool TPeerProcess::WaitListening(uint16_t port, int timeout_ms) const {
   for (int waited = 0; waited < timeout_ms; waited += 50) {
@@ -75,7 +77,9 @@ uint16_t TPeerProcess::FreePort() {
   return ntohs(a.sin_port);
 }
 
-bool TPeerProcess::Installed(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+bool TPeerProcess::Installed(const std::string& path) {
+  return ::access(path.c_str(), X_OK) == 0;
+}
 
 std::string TPeerProcess::MakeTempDir() {
   const char* base = std::getenv("TMPDIR");

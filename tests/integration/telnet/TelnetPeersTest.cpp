@@ -36,36 +36,43 @@ class TelnetPeers : public TelnetFixture {
     TPeerProcess::WriteFile(script, "#!/bin/sh\nprintf '" + greeting + "\\r\\n'\nsleep 5\n", true);
     uint16_t port = TPeerProcess::FreePort();
     peer_ = std::make_unique<TPeerProcess>(
-        std::vector<std::string>{"/usr/bin/socat",
-                                 "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
-                                 "EXEC:/usr/sbin/telnetd -h -E " + script},
+        std::vector<std::string>{
+            "/usr/bin/socat",
+            "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+            "EXEC:/usr/sbin/telnetd -h -E " + script},
         dir_ + "/socat.log");
     return peer_->WaitListening(port) ? port : 0;
   }
 
   uint16_t StartDanted() {
     uint16_t port = TPeerProcess::FreePort();
-    TPeerProcess::WriteFile(dir_ + "/danted.conf",
-                            "logoutput: " + dir_ + "/danted.log\n"
-                            "internal: 127.0.0.1 port = " + std::to_string(port) + "\n"
-                            "external: 127.0.0.1\n"
-                            "socksmethod: none\n"
-                            "clientmethod: none\n"
-                            "user.privileged: root\n"
-                            "user.unprivileged: nobody\n"
-                            "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
-                            "socks pass {\n  from: 127.0.0.0/8 to: 127.0.0.0/8\n  protocol: tcp\n}\n");
+    TPeerProcess::WriteFile(
+        dir_ + "/danted.conf",
+        "logoutput: " + dir_ +
+            "/danted.log\n"
+            "internal: 127.0.0.1 port = " +
+            std::to_string(port) +
+            "\n"
+            "external: 127.0.0.1\n"
+            "socksmethod: none\n"
+            "clientmethod: none\n"
+            "user.privileged: root\n"
+            "user.unprivileged: nobody\n"
+            "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
+            "socks pass {\n  from: 127.0.0.0/8 to: 127.0.0.0/8\n  protocol: tcp\n}\n");
     peer_ = std::make_unique<TPeerProcess>(
-        std::vector<std::string>{"/usr/sbin/danted", "-f", dir_ + "/danted.conf", "-p", dir_ + "/danted.pid"},
+        std::vector<std::string>{"/usr/sbin/danted", "-f", dir_ + "/danted.conf", "-p",
+                                 dir_ + "/danted.pid"},
         dir_ + "/danted.out");
     return peer_->WaitListening(port) ? port : 0;
   }
 
   uint16_t StartTinyproxy() {
     uint16_t port = TPeerProcess::FreePort();
-    TPeerProcess::WriteFile(dir_ + "/tinyproxy.conf", "Port " + std::to_string(port) +
-                                                          "\nListen 127.0.0.1\nTimeout 60\nMaxClients 10\n"
-                                                          "Allow 127.0.0.1\nLogLevel Info\n");
+    TPeerProcess::WriteFile(dir_ + "/tinyproxy.conf",
+                            "Port " + std::to_string(port) +
+                                "\nListen 127.0.0.1\nTimeout 60\nMaxClients 10\n"
+                                "Allow 127.0.0.1\nLogLevel Info\n");
     peer_ = std::make_unique<TPeerProcess>(
         std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", dir_ + "/tinyproxy.conf"},
         dir_ + "/tinyproxy.log");
@@ -117,7 +124,8 @@ TEST_F(TelnetPeers, AnsweredTelnetdSendsItsGreeting) {
   };
   Telnet->SetRemotePort(port);
   Telnet->Connect("127.0.0.1");
-  ASSERT_TRUE(PumpUntil([&] { return Received.find("Welcome to Hollin B07") != std::string::npos; }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return Received.find("Welcome to Hollin B07") != std::string::npos; }));
   EXPECT_TRUE(OnlyOptions(answered));
   // The requests came as events in the order the server sent them: WILLs of
   // its own options first, then the DOs it asks of us.
@@ -149,11 +157,17 @@ TEST_F(TelnetPeers, SocksThroughDante) {
     TTelnetFirewallTypes type;
     std::string host;
   };
-  for (const Case& c : {Case{fwSOCKS4, "127.0.0.1"}, Case{fwSOCKS5, "127.0.0.1"}, Case{fwSOCKS5, "*localhost"}}) {
+  for (const Case& c :
+       {Case{fwSOCKS4, "127.0.0.1"}, Case{fwSOCKS5, "127.0.0.1"}, Case{fwSOCKS5, "*localhost"}}) {
     SCOPED_TRACE(c.host + " type " + std::to_string(c.type));
     Events.clear();
     Received.clear();
-    TScriptedServer modem([](TPeer& p) { p.Send("Welcome to Hollin\r\n"); p.ReceiveUntil("ping"); p.Send("pong"); p.Pause(300); });
+    TScriptedServer modem([](TPeer& p) {
+      p.Send("Welcome to Hollin\r\n");
+      p.ReceiveUntil("ping");
+      p.Send("pong");
+      p.Pause(300);
+    });
     UseProxy(c.type, proxy);
     Telnet->SetRemotePort(modem.Port());
     Telnet->Connect(c.host);
@@ -186,7 +200,10 @@ TEST_F(TelnetPeers, TunnelThroughTinyproxy) {
   if (!TPeerProcess::Installed("/usr/bin/tinyproxy")) GTEST_SKIP() << "tinyproxy missing";
   uint16_t proxy = StartTinyproxy();
   ASSERT_NE(proxy, 0);
-  TScriptedServer modem([](TPeer& p) { p.Send("Welcome to Hollin\r\n"); p.Pause(500); });
+  TScriptedServer modem([](TPeer& p) {
+    p.Send("Welcome to Hollin\r\n");
+    p.Pause(500);
+  });
   UseProxy(fwTunnel, proxy);
   Telnet->SetRemotePort(modem.Port());
   Telnet->Connect("127.0.0.1");

@@ -1,5 +1,7 @@
 #include "tests/support/udp-relay/UdpRelay.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 namespace uwtest {
@@ -27,15 +29,7 @@ bool UdpRelay::Chance(double percent) {
 
 void UdpRelay::Run() {
   while (!stop_) {
-    std::vector<net::TSocket> read{front_.Handle(), server_side_.Handle(), spoofer_.Handle()};
-    for (auto& [port, socket] : front_by_server_port_) read.push_back(socket->Handle());
-    int wait = 2;
-    if (!queue_.empty()) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(queue_.begin()->first -
-                                                                        TClock::now());
-      wait = std::max(0, std::min<int>(wait, static_cast<int>(left.count())));
-    }
-    net::Select(&read, nullptr, nullptr, wait);
+    WaitForTraffic();
     TDatagram d;
     while (front_.Receive(d, 0)) {
       client_address_ = d.Address;
@@ -50,6 +44,26 @@ void UdpRelay::Run() {
     }
     FlushDue();
   }
+}
+
+// Sleeps until a socket is readable or the next delayed datagram is due, to
+// the microsecond: a busy loop would steal the CPU from the peers measured.
+void UdpRelay::WaitForTraffic() {
+  std::vector<pollfd> fds;
+  auto add = [&fds](const TestUdpSocket& s) {
+    fds.push_back(pollfd{static_cast<int>(s.Handle()), POLLIN, 0});
+  };
+  add(front_);
+  add(server_side_);
+  add(spoofer_);
+  for (auto& [port, socket] : front_by_server_port_) add(*socket);
+  auto wait = std::chrono::microseconds(2000);
+  if (!queue_.empty())
+    wait = std::min(wait, std::chrono::duration_cast<std::chrono::microseconds>(
+                              queue_.begin()->first - TClock::now()));
+  if (wait.count() < 0) wait = std::chrono::microseconds(0);
+  timespec ts{0, static_cast<long>(wait.count()) * 1000};
+  ::ppoll(fds.data(), fds.size(), &ts, nullptr);
 }
 
 void UdpRelay::FromClient(TestUdpSocket& socket, int server_port) {

@@ -53,6 +53,7 @@ class UdpRelay {
   };
 
   void Run();
+  void WaitForTraffic();
   void FromClient(TestUdpSocket& socket, int server_port);
   void FromServer(const TDatagram& datagram);
   void Forward(TestUdpSocket* via, TBytes bytes, const std::string& address, int port,

@@ -114,13 +114,18 @@ TEST(ModemSimTftp, AnswersFromAFreshPortAndStoresTheWholeFile) {
 TEST(ModemSimTftp, RetransmitsItsAnswerWhenNoDataComes) {
   RunningSim sim({});
   UdpPeer peer;
+  // The request twice, as a client does whose first answer got lost: still
+  // one transfer, whose answer comes again about 1 s later from the same port.
+  peer.SendTo(sim.TftpPort(), WriteRequest("VIDorud.bin"));
   peer.SendTo(sim.TftpPort(), WriteRequest("VIDorud.bin"));
   auto first = peer.Receive(2000);
   ASSERT_TRUE(first);
-  auto again = peer.Receive(2000);  // about 1 s later
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->Data, first->Data);
-  EXPECT_EQ(again->Port, first->Port);
+  for (int i = 0; i < 2; ++i) {
+    auto again = peer.Receive(2000);
+    ASSERT_TRUE(again) << i;
+    EXPECT_EQ(again->Data, first->Data);
+    EXPECT_EQ(again->Port, first->Port);
+  }
 }
 
 // How the modem answers a request, by fault and by request.

@@ -29,8 +29,9 @@ class PeerUpload : public testing::TestWithParam<Client> {};
 
 TEST_P(PeerUpload, StoresAnIdenticalFileAndExitsWithOnce) {
   TempFolder local;
-  // Sizes: not a multiple of any block size, and an exact multiple of 512 and 1024.
-  for (size_t size : {size_t{100000}, size_t{4096}}) {
+  // Sizes: not a multiple of any block size, an exact multiple of 512 and 1024
+  // (an empty last block), and nothing at all.
+  for (size_t size : {size_t{100000}, size_t{4096}, size_t{0}}) {
     RunningSim sim({"--once"});
     Bytes content = RandomBytes(size, static_cast<unsigned>(size));
     std::string file = (local.Path() / "image.bin").string();

@@ -1,0 +1,42 @@
+// The page pictures under docs/ are the headless rendering of the real form.
+// UW_UPDATE_DOCS=1 writes them anew.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "tests/app/FormFixture.h"
+
+namespace apptest {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct DocsPage {
+  int index;
+  const char* file;
+};
+
+TEST_F(FormTest, DocsPicturesMatchTheHeadlessRendering) {
+  const bool update = std::getenv("UW_UPDATE_DOCS") != nullptr;
+  for (DocsPage page : {DocsPage{0, "welcome.png"}, DocsPage{1, "connection.png"}, DocsPage{3, "result.png"},
+                        DocsPage{4, "transfer.png"}}) {
+    GoToPage(page.index);
+    const std::string docs = std::string(UW_SOURCE_DIR) + "/docs/" + page.file;
+    if (update) {
+      display_->SaveWindowPng(Window(), docs);
+      continue;
+    }
+    const std::string fresh = std::string("page-") + page.file;
+    display_->SaveWindowPng(Window(), fresh);
+    std::string expected = ReadFile(docs);
+    ASSERT_FALSE(expected.empty()) << docs << " is missing";
+    EXPECT_TRUE(expected == ReadFile(fresh))
+        << docs << " differs from the rendering in " << fresh << "; run with UW_UPDATE_DOCS=1 to renew it";
+  }
+}
+
+}  // namespace
+}  // namespace apptest
