@@ -68,25 +68,33 @@ std::unique_ptr<TExtension> TExtension::GraphicControl(bool transparent, int tra
                                                        int delay, int disposal) {
   auto ext = std::make_unique<TExtension>(TExtensionType::etGraphicControl);
   uint8_t packed = static_cast<uint8_t>(((disposal & 7) << 2) | (transparent ? 1 : 0));
-  ext->header_ = {4, packed, static_cast<uint8_t>(delay & 0xFF),
+  ext->header_ = {4,
+                  packed,
+                  static_cast<uint8_t>(delay & 0xFF),
                   static_cast<uint8_t>((delay >> 8) & 0xFF),
-                  static_cast<uint8_t>(transparent_index), 0};
+                  static_cast<uint8_t>(transparent_index),
+                  0};
   return ext;
 }
 
 uint8_t TExtension::Label() const {
   switch (type_) {
-    case TExtensionType::etGraphicControl: return 0xF9;
-    case TExtensionType::etPlainText: return 0x01;
-    case TExtensionType::etApplication: return 0xFF;
-    case TExtensionType::etComment: return 0xFE;
+    case TExtensionType::etGraphicControl:
+      return 0xF9;
+    case TExtensionType::etPlainText:
+      return 0x01;
+    case TExtensionType::etApplication:
+      return 0xFF;
+    case TExtensionType::etComment:
+      return 0xFE;
   }
   return 0;
 }
 
 bool TExtension::LoopCount(int& count) const {
   if (type_ != TExtensionType::etApplication || header_.size() < 12) return false;
-  if (!SameIdentifier(header_, "NETSCAPE2.0") && !SameIdentifier(header_, "ANIMEXTS1.0")) return false;
+  if (!SameIdentifier(header_, "NETSCAPE2.0") && !SameIdentifier(header_, "ANIMEXTS1.0"))
+    return false;
   if (data_.empty() || data_[0].size() < 3 || data_[0][0] != 1) return false;
   int value = static_cast<uint8_t>(data_[0][1]) | (static_cast<uint8_t>(data_[0][2]) << 8);
   count = std::min(value, kMaxRepeatCount);

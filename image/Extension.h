@@ -10,7 +10,12 @@ namespace img {
 
 class TGIFReader;
 
-enum class TExtensionType { etGraphicControl = 0, etPlainText = 1, etApplication = 2, etComment = 3 };
+enum class TExtensionType {
+  etGraphicControl = 0,
+  etPlainText = 1,
+  etApplication = 2,
+  etComment = 3
+};
 
 class TExtension {
  public:

@@ -90,7 +90,8 @@ bool TGIFDecoder::GatherPayload() {
 
 bool TGIFDecoder::Decode(const TGIFPixelTarget& target, const TProgressEvent& progress) {
   corrupted_ = false;
-  if (target.Width <= 0 || target.Height <= 0 || static_cast<int>(target.Rows.size()) < target.Height)
+  if (target.Width <= 0 || target.Height <= 0 ||
+      static_cast<int>(target.Rows.size()) < target.Height)
     return false;
   const size_t width = static_cast<size_t>(target.Width);
   const size_t total = width * static_cast<size_t>(target.Height);
@@ -107,12 +108,14 @@ bool TGIFDecoder::Decode(const TGIFPixelTarget& target, const TProgressEvent& pr
   // reached and stay 0, as does the rest of the last row reached. Rows the
   // data never reached are already 0 in the target.
   size_t rows = (written + width - 1) / width;
-  std::memset(out + written, 0, std::max(std::min<size_t>(8, total - written), rows * width - written));
+  std::memset(out + written, 0,
+              std::max(std::min<size_t>(8, total - written), rows * width - written));
   if (!direct) StoreRows(out, rows, target);
   return corrupted_;
 }
 
-size_t TGIFDecoder::DecodeCodes(uint8_t* out, size_t total, int depth, const TProgressEvent& progress) {
+size_t TGIFDecoder::DecodeCodes(uint8_t* out, size_t total, int depth,
+                                const TProgressEvent& progress) {
   const int c = code_size_min_;
   const uint32_t clear = 1u << c;
   const uint32_t end = clear + 1;
@@ -161,7 +164,8 @@ size_t TGIFDecoder::DecodeCodes(uint8_t* out, size_t total, int depth, const TPr
       break;
     } else if (code < next) {
       length = length_[code];
-      CopyForward(out + pos, out + offset_[code], std::min<size_t>(length, total - pos), total - pos);
+      CopyForward(out + pos, out + offset_[code], std::min<size_t>(length, total - pos),
+                  total - pos);
     } else {
       // Not in the table yet: the previous string plus its own first pixel,
       // which is where that string ends in the output. A code past the next
@@ -204,17 +208,20 @@ size_t TGIFDecoder::DecodeCodes(uint8_t* out, size_t total, int depth, const TPr
 
 // Packs (1/4 bits) or copies the linear pixels into the rows, in interlaced
 // order when the frame is interlaced.
-void TGIFDecoder::StoreRows(const uint8_t* pixels, size_t rows, const TGIFPixelTarget& target) const {
+void TGIFDecoder::StoreRows(const uint8_t* pixels, size_t rows,
+                            const TGIFPixelTarget& target) const {
   const size_t width = static_cast<size_t>(target.Width);
   if (!target.Interlaced) {
     for (int y = 0; y < static_cast<int>(rows); ++y)
-      PackRow(pixels + static_cast<size_t>(y) * width, target.Width, target.Depth, target.Rows[static_cast<size_t>(y)]);
+      PackRow(pixels + static_cast<size_t>(y) * width, target.Width, target.Depth,
+              target.Rows[static_cast<size_t>(y)]);
     return;
   }
   size_t index = 0;
   for (int pass = 0; pass < 4; ++pass)
     for (int y = kPassStart[pass]; y < target.Height && index < rows; y += kPassStep[pass])
-      PackRow(pixels + (index++) * width, target.Width, target.Depth, target.Rows[static_cast<size_t>(y)]);
+      PackRow(pixels + (index++) * width, target.Width, target.Depth,
+              target.Rows[static_cast<size_t>(y)]);
 }
 
 }  // namespace img

@@ -11,17 +11,23 @@ constexpr uint32_t kTableSize = 4096;
 
 uint8_t PixelAt(const uint8_t* row, int x, int depth) {
   switch (depth) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? (row[x >> 1] & 15) : (row[x >> 1] >> 4);
-    default: return row[x];
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+      return (x & 1) ? (row[x >> 1] & 15) : (row[x >> 1] >> 4);
+    default:
+      return row[x];
   }
 }
 
 }  // namespace
 
 TGIFEncoder::TGIFEncoder(int min_code_size, std::vector<uint8_t>& out)
-    : out_(out), min_code_size_(min_code_size), clear_(1u << min_code_size),
-      keys_(kHashSize, -1), codes_(kHashSize, 0) {
+    : out_(out),
+      min_code_size_(min_code_size),
+      clear_(1u << min_code_size),
+      keys_(kHashSize, -1),
+      codes_(kHashSize, 0) {
   out_.push_back(static_cast<uint8_t>(min_code_size));
   code_size_ = min_code_size_ + 1;
   next_ = clear_ + 2;

@@ -28,9 +28,12 @@ int DepthForBits(int bits) {
 
 fw::TPixelFormat FormatForDepth(int depth) {
   switch (depth) {
-    case 1: return fw::TPixelFormat::pf1bit;
-    case 4: return fw::TPixelFormat::pf4bit;
-    default: return fw::TPixelFormat::pf8bit;
+    case 1:
+      return fw::TPixelFormat::pf1bit;
+    case 4:
+      return fw::TPixelFormat::pf4bit;
+    default:
+      return fw::TPixelFormat::pf8bit;
   }
 }
 
@@ -74,7 +77,8 @@ fw::TBitmap ToEightBit(const fw::TBitmap& source) {
   if (!fits) {
     palette.clear();
     for (int i = 0; i < 256; ++i)
-      palette.push_back({static_cast<uint8_t>((i >> 5) * 255 / 7), static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7),
+      palette.push_back({static_cast<uint8_t>((i >> 5) * 255 / 7),
+                         static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7),
                          static_cast<uint8_t>((i & 3) * 255 / 3)});
   }
   for (int y = 0; y < h; ++y) {
@@ -82,7 +86,8 @@ fw::TBitmap ToEightBit(const fw::TBitmap& source) {
     for (int x = 0; x < w; ++x) {
       uint32_t rgb = source.PixelRGB(x, y);
       row[x] = fits ? index[rgb]
-                    : static_cast<uint8_t>(((rgb >> 21) & 7) << 5 | ((rgb >> 13) & 7) << 2 | ((rgb >> 6) & 3));
+                    : static_cast<uint8_t>(((rgb >> 21) & 7) << 5 | ((rgb >> 13) & 7) << 2 |
+                                           ((rgb >> 6) & 3));
     }
   }
   palette.resize(256);
@@ -108,7 +113,8 @@ void TGIFFrame::Assign(const fw::TPersistent* source) {
     item_ = other->item_;
     bitmap_ = other->bitmap_ ? std::make_unique<fw::TBitmap>(*other->bitmap_) : nullptr;
     extensions_.clear();
-    for (const auto& ext : other->extensions_) extensions_.push_back(std::make_unique<TExtension>(*ext));
+    for (const auto& ext : other->extensions_)
+      extensions_.push_back(std::make_unique<TExtension>(*ext));
     left_ = other->left_;
     top_ = other->top_;
     interlaced_ = other->interlaced_;
@@ -264,7 +270,9 @@ void TGIFFrame::Decode() const {
 
   TGIFDecoder::TProgressEvent progress;
   if (owner_ && owner_->HasProgressHandler())
-    progress = [this](int percent) { owner_->ReportProgress(fw::TProgressStage::psRunning, percent, ""); };
+    progress = [this](int percent) {
+      owner_->ReportProgress(fw::TProgressStage::psRunning, percent, "");
+    };
   if (owner_) owner_->ReportProgress(fw::TProgressStage::psStarting, 0, "");
   try {
     TGIFDecoder decoder(item_->Data);
@@ -282,12 +290,15 @@ void TGIFFrame::Encode() {
   if (!bitmap_ || bitmap_->Empty()) throw fw::EInvalidGraphicOperation("No GIF Data to write");
   if (bitmap_->PixelFormat() == fw::TPixelFormat::pf32bit) SetFromBitmap(fw::TBitmap(*bitmap_));
   int depth = fw::BitsPerPixel(bitmap_->PixelFormat());
-  if (depth != 1 && depth != 4 && depth != 8) throw fw::EInvalidGraphicOperation("GIF image encoding error");
+  if (depth != 1 && depth != 4 && depth != 8)
+    throw fw::EInvalidGraphicOperation("GIF image encoding error");
   std::vector<const uint8_t*> rows;
   for (int y = 0; y < bitmap_->Height(); ++y) rows.push_back(bitmap_->ScanLine(y));
   TGIFEncoder::TProgressEvent progress;
   if (owner_ && owner_->HasProgressHandler())
-    progress = [this](int percent) { owner_->ReportProgress(fw::TProgressStage::psRunning, percent, ""); };
+    progress = [this](int percent) {
+      owner_->ReportProgress(fw::TProgressStage::psRunning, percent, "");
+    };
   if (owner_) owner_->ReportProgress(fw::TProgressStage::psStarting, 0, "");
   item_->Data = TGIFEncoder::Encode(rows, bitmap_->Width(), depth, progress);
   if (owner_) owner_->ReportProgress(fw::TProgressStage::psEnding, 100, "");

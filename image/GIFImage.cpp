@@ -33,7 +33,9 @@ uint8_t ScanSeparator(TGIFReader& reader) {
   return 0;
 }
 
-uint8_t NextSeparator(TGIFReader& reader) { return reader.AtEnd() ? kTrailer : ScanSeparator(reader); }
+uint8_t NextSeparator(TGIFReader& reader) {
+  return reader.AtEnd() ? kTrailer : ScanSeparator(reader);
+}
 
 void PutWord(std::vector<uint8_t>& out, int value) {
   out.push_back(static_cast<uint8_t>(value & 0xFF));
@@ -55,11 +57,15 @@ int PowerOfTwoBits(int count) {
 
 }  // namespace
 
-TGIFImage::TGIFImage() : header_(std::make_shared<TGIFData>()) { transparent_ = true; }
+TGIFImage::TGIFImage() : header_(std::make_shared<TGIFData>()) {
+  transparent_ = true;
+}
 
 TGIFImage::~TGIFImage() = default;
 
-TGIFImage::TGIFImage(const TGIFImage& other) : TGIFImage() { Assign(&other); }
+TGIFImage::TGIFImage(const TGIFImage& other) : TGIFImage() {
+  Assign(&other);
+}
 
 void TGIFImage::Reset() {
   header_ = std::make_shared<TGIFData>();
@@ -93,9 +99,13 @@ int TGIFImage::Height() const {
   return frame ? frame->Bitmap().Height() : 0;
 }
 
-void TGIFImage::SetWidth(int) { throw fw::EInvalidGraphicOperation("Cannot change the Size of a GIF image"); }
+void TGIFImage::SetWidth(int) {
+  throw fw::EInvalidGraphicOperation("Cannot change the Size of a GIF image");
+}
 
-void TGIFImage::SetHeight(int) { throw fw::EInvalidGraphicOperation("Cannot change the Size of a GIF image"); }
+void TGIFImage::SetHeight(int) {
+  throw fw::EInvalidGraphicOperation("Cannot change the Size of a GIF image");
+}
 
 bool TGIFImage::Empty() const {
   if (frames_.empty()) return true;
@@ -110,7 +120,8 @@ bool TGIFImage::Transparent() const {
 }
 
 bool TGIFImage::Corrupted() const {
-  return corrupted_ || std::any_of(frames_.begin(), frames_.end(), [](const auto& f) { return f->Corrupted(); });
+  return corrupted_ ||
+         std::any_of(frames_.begin(), frames_.end(), [](const auto& f) { return f->Corrupted(); });
 }
 
 void TGIFImage::SetCurrentIndex(int value) {
@@ -128,7 +139,8 @@ std::vector<fw::TPaletteEntry> TGIFImage::Palette() const {
   return frame ? frame->Bitmap().Palette() : std::vector<fw::TPaletteEntry>{};
 }
 
-void TGIFImage::ReportProgress(fw::TProgressStage stage, int percent, const std::string& message) const {
+void TGIFImage::ReportProgress(fw::TProgressStage stage, int percent,
+                               const std::string& message) const {
   // Progress is a notification only; it changes nothing in the picture.
   const_cast<TGIFImage*>(this)->Progress(stage, percent, message);
 }
@@ -157,8 +169,9 @@ void TGIFImage::LoadFromStream(fw::TStream& stream) {
 void TGIFImage::ReadData(fw::TStream& stream) {
   uint8_t count_bytes[4];
   stream.ReadBuffer(count_bytes, 4);
-  uint32_t count = static_cast<uint32_t>(count_bytes[0]) | (static_cast<uint32_t>(count_bytes[1]) << 8) |
-                   (static_cast<uint32_t>(count_bytes[2]) << 16) | (static_cast<uint32_t>(count_bytes[3]) << 24);
+  uint32_t count =
+      static_cast<uint32_t>(count_bytes[0]) | (static_cast<uint32_t>(count_bytes[1]) << 8) |
+      (static_cast<uint32_t>(count_bytes[2]) << 16) | (static_cast<uint32_t>(count_bytes[3]) << 24);
   Reset();
   // The count comes from the stored data: never trust it for more than the stream holds.
   int64_t available = stream.Size() - stream.Position();
@@ -187,7 +200,8 @@ void TGIFImage::LoadFromBytes(const uint8_t* data, size_t size) {
 
 void TGIFImage::ReadScreen(TGIFReader& reader) {
   std::string signature = reader.ReadString(3);
-  if (!SameIgnoringCase(signature, "gif")) throw fw::EInvalidGraphicOperation("Unknown GIF version");
+  if (!SameIgnoringCase(signature, "gif"))
+    throw fw::EInvalidGraphicOperation("Unknown GIF version");
   std::string version = reader.ReadString(3);
   if (SameIgnoringCase(version, "87a"))
     version_ = 1;
@@ -251,7 +265,8 @@ void TGIFImage::Parse(const uint8_t* data, size_t size) {
       auto frame = std::make_unique<TGIFFrame>(this);
       if (header_->ColorTable.Count > 0) {
         int bits = PowerOfTwoBits(header_->ColorTable.Count);
-        if (bits == 0) throw fw::EInvalidGraphicOperation("Wrong number of colors; must be a power of 2");
+        if (bits == 0)
+          throw fw::EInvalidGraphicOperation("Wrong number of colors; must be a power of 2");
         frame->SetBitsPerPixel(bits);
       }
       frame->SetExtensions(std::move(gathered));
@@ -259,10 +274,12 @@ void TGIFImage::Parse(const uint8_t* data, size_t size) {
       frame->Read(reader, header_->ColorTable, screen_width_, screen_height_);
       frames_.push_back(std::move(frame));
       separator = NextSeparator(reader);
-      if (separator != kExtensionIntroducer && separator != kImageSeparator && separator != kTrailer)
+      if (separator != kExtensionIntroducer && separator != kImageSeparator &&
+          separator != kTrailer)
         separator = 0;
     } else if (!header_->Comment.empty() || gathered.empty()) {
-      if (separator != 0 && separator != kTrailer) throw fw::EInvalidGraphicOperation("Stream read error");
+      if (separator != 0 && separator != kTrailer)
+        throw fw::EInvalidGraphicOperation("Stream read error");
     } else {
       // Comments after the last image belong to the file.
       bool first = true;
@@ -285,7 +302,8 @@ std::vector<uint8_t> TGIFImage::SaveToBytes() const {
 
   bool animated = looping_ && frames_.size() > 1;
   bool needs_89a = animated || !header_->Comment.empty() ||
-                   std::any_of(frames_.begin(), frames_.end(), [](const auto& f) { return !f->Extensions().empty(); });
+                   std::any_of(frames_.begin(), frames_.end(),
+                               [](const auto& f) { return !f->Extensions().empty(); });
   int version = needs_89a ? 2 : std::max(version_, 1);
 
   const std::string signature = version == 2 ? "GIF89a" : "GIF87a";
@@ -303,7 +321,8 @@ std::vector<uint8_t> TGIFImage::SaveToBytes() const {
   uint8_t packed = 0;
   int background_index = 0;
   if (table.Count > 0) {
-    int resolution = std::clamp(header_->ColorResolution > 0 ? header_->ColorResolution : bits, 1, 8);
+    int resolution =
+        std::clamp(header_->ColorResolution > 0 ? header_->ColorResolution : bits, 1, 8);
     packed = static_cast<uint8_t>(0x80 | ((resolution - 1) << 4) | (bits - 1));
     for (int i = 0; i < table.Count; ++i) {
       const auto& e = table.Entries[static_cast<size_t>(i)];
@@ -428,8 +447,10 @@ TGIFFrame& TGIFImage::Add(const fw::TPersistent* source) {
   } else if (!(frame->ColorTable() == header_->ColorTable)) {
     frame->SetLocalColors(true);
   }
-  if (screen_width_ < frame->Left() + frame->Width()) screen_width_ = frame->Left() + frame->Width();
-  if (screen_height_ < frame->Top() + frame->Height()) screen_height_ = frame->Top() + frame->Height();
+  if (screen_width_ < frame->Left() + frame->Width())
+    screen_width_ = frame->Left() + frame->Width();
+  if (screen_height_ < frame->Top() + frame->Height())
+    screen_height_ = frame->Top() + frame->Height();
   frames_.push_back(std::move(frame));
   version_ = frames_.size() > 1 ? 2 : 1;
   if (current_ < 0) current_ = 0;
@@ -461,7 +482,9 @@ unsigned& ClipboardFormatNumber() {
 
 }  // namespace
 
-unsigned GIFClipboardFormat() { return ClipboardFormatNumber(); }
+unsigned GIFClipboardFormat() {
+  return ClipboardFormatNumber();
+}
 
 void RegisterGIFImage() {
   ClipboardFormatNumber() = fw::RegisterClipboardFormat("GIF Image");
@@ -469,6 +492,8 @@ void RegisterGIFImage() {
   fw::RegisterFileFormat("gif", "CompuServe GIF Image", "TGIFImage");
 }
 
-void UnregisterGIFImage() { fw::UnregisterGraphicClass("TGIFImage"); }
+void UnregisterGIFImage() {
+  fw::UnregisterGraphicClass("TGIFImage");
+}
 
 }  // namespace img

@@ -16,6 +16,8 @@
 
 namespace img {
 
+class TGIFReader;
+
 class TGIFImage : public fw::TGraphic {
  public:
   TGIFImage();
@@ -38,7 +40,9 @@ class TGIFImage : public fw::TGraphic {
   // Stored form: 32-bit little-endian byte count, then the GIF bytes.
   void ReadData(fw::TStream& stream) override;
   void WriteData(fw::TStream& stream) const override;
-  std::unique_ptr<fw::TGraphic> Clone() const override { return std::make_unique<TGIFImage>(*this); }
+  std::unique_ptr<fw::TGraphic> Clone() const override {
+    return std::make_unique<TGIFImage>(*this);
+  }
   // From a GIF picture, a frame, a bitmap, or nothing (clears).
   void Assign(const fw::TPersistent* source) override;
   // The current frame's bitmap, transparent when the frame has a transparent colour.
@@ -84,7 +88,7 @@ class TGIFImage : public fw::TGraphic {
  private:
   void Reset();
   void Parse(const uint8_t* data, size_t size);
-  void ReadScreen(class TGIFReader& reader);
+  void ReadScreen(TGIFReader& reader);
   const TGIFFrame* CurrentFrame() const;
 
   std::shared_ptr<TGIFData> header_;

@@ -284,11 +284,16 @@ int TTelnetEngine::Resolve(const std::string& text, uint32_t& address) {
 }
 
 int TTelnetEngine::SetRemoteHost(const std::string& text) {
+  if (Firewalled()) {
+    // Only text behind a proxy: the handshake reads it when it starts, so a
+    // change meanwhile harms nothing (Connect then stops at RemotePort).
+    remote_host_ = text;
+    return 0;
+  }
   if (socket_ != net::INVALID_SOCKET)
     return Fail(rcRemoteHostBusy,
                 "You cannot change the RemoteHost at this time. A connection is in progress.");
   remote_host_ = text;
-  if (Firewalled()) return 0;  // the proxy resolves it, or the handshake does
   return Resolve(text, remote_address_);
 }
 

@@ -7,6 +7,8 @@
 
 namespace tftp {
 
+using TBytes = std::vector<uint8_t>;
+
 namespace {
 
 enum : uint16_t { opWRQ = 2, opDATA = 3, opACK = 4, opERROR = 5, opOACK = 6 };
@@ -168,8 +170,17 @@ void TTFTPWriteTransfer::ApplyOptionAck(const uint8_t* data, size_t length) {
 
 void TTFTPWriteTransfer::RefuseOptions(const std::string& text) {
   SetState(TTransferState::Failed);
-  if (OnSend) OnSend(partner_address_, partner_port_, BuildError(errOptionNegotiation, text));
+  SendCourtesy(partner_address_, partner_port_, BuildError(errOptionNegotiation, text));
   throw ETFTPOptionNegotiationFailed(text);
+}
+
+void TTFTPWriteTransfer::SendCourtesy(const std::string& address, int port, const TBytes& bytes) {
+  // An ERROR we send is a courtesy: failing to deliver it must neither end
+  // the transfer nor hide the reason it ends.
+  try {
+    if (OnSend) OnSend(address, port, bytes);
+  } catch (const fw::Exception&) {
+  }
 }
 
 bool TTFTPWriteTransfer::Oversized(const std::string& address, int port) {
@@ -203,7 +214,7 @@ void TTFTPWriteTransfer::FixPartner(const std::string& address, int port) {
 }
 
 void TTFTPWriteTransfer::RejectStranger(const std::string& address, int port) {
-  if (OnSend) OnSend(address, port, BuildError(errUnknownTransferID, "Unknown transfer ID"));
+  SendCourtesy(address, port, BuildError(errUnknownTransferID, "Unknown transfer ID"));
 }
 
 void TTFTPWriteTransfer::SendNextBlock() {

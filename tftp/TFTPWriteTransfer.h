@@ -80,6 +80,7 @@ class TTFTPWriteTransfer {
   bool IsPartner(const std::string& address, int port) const;
   void FixPartner(const std::string& address, int port);
   void RejectStranger(const std::string& address, int port);
+  void SendCourtesy(const std::string& address, int port, const std::vector<uint8_t>& bytes);
   TDatagramOutcome FirstAnswer(uint16_t opcode, const uint8_t* data, size_t length,
                                const std::string& address, int port);
   TDatagramOutcome Acknowledged(uint16_t block);

@@ -50,7 +50,8 @@ double DecodeWithGiflib(const std::vector<uint8_t>& bytes) {
   double pixels = 0;
   if (DGifSlurp(file) == GIF_OK)
     for (int i = 0; i < file->ImageCount; ++i)
-      pixels += double(file->SavedImages[i].ImageDesc.Width) * file->SavedImages[i].ImageDesc.Height;
+      pixels +=
+          double(file->SavedImages[i].ImageDesc.Width) * file->SavedImages[i].ImageDesc.Height;
   DGifCloseFile(file, &error);
   return pixels;
 }
@@ -99,10 +100,12 @@ std::vector<Input> MakeCorpus(const fs::path& dir) {
       {"photo-1mp", "-seed 1 -size 1152x864 plasma:fractal -blur 0x1 -colors 256"},
       {"small", "-seed 2 -size 96x64 plasma:fractal -colors 64"},
       {"black-white", "-seed 3 -size 1024x768 plasma:fractal -colorspace gray -monochrome"},
-      {"animation", "-seed 4 -delay 8 -size 320x240 plasma:fractal plasma:fractal plasma:fractal plasma:fractal "
-                    "plasma:fractal plasma:fractal plasma:fractal plasma:fractal -colors 128 -loop 0"},
-      {"flat-drawing", "-size 800x600 xc:white -fill navy -draw 'circle 400,300 400,50' -fill orange "
-                       "-draw 'rectangle 50,50 300,200' -colors 16"},
+      {"animation",
+       "-seed 4 -delay 8 -size 320x240 plasma:fractal plasma:fractal plasma:fractal plasma:fractal "
+       "plasma:fractal plasma:fractal plasma:fractal plasma:fractal -colors 128 -loop 0"},
+      {"flat-drawing",
+       "-size 800x600 xc:white -fill navy -draw 'circle 400,300 400,50' -fill orange "
+       "-draw 'rectangle 50,50 300,200' -colors 16"},
   };
   std::vector<Input> inputs;
   for (const Spec& s : specs) {
@@ -124,11 +127,13 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   std::vector<Input> inputs;
   if (argc > 1) {
-    for (int i = 1; i < argc; ++i) inputs.push_back({fs::path(argv[i]).filename().string(), ReadFile(argv[i]), 0});
+    for (int i = 1; i < argc; ++i)
+      inputs.push_back({fs::path(argv[i]).filename().string(), ReadFile(argv[i]), 0});
   } else {
     inputs = MakeCorpus(dir);
   }
-  std::printf("%-14s %10s %9s %12s %12s %8s\n", "file", "bytes", "Mpixels", "ours MB/s", "giflib MB/s", "ratio");
+  std::printf("%-14s %10s %9s %12s %12s %8s\n", "file", "bytes", "Mpixels", "ours MB/s",
+              "giflib MB/s", "ratio");
   int status = 0;
   for (Input& in : inputs) {
     try {
@@ -138,12 +143,13 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    if (DecodeWithGiflib(in.bytes) != in.pixels) std::printf("%-14s giflib disagrees on the size\n", in.name.c_str());
+    if (DecodeWithGiflib(in.bytes) != in.pixels)
+      std::printf("%-14s giflib disagrees on the size\n", in.name.c_str());
     double ours = SecondsPerDecode(in.bytes, DecodeWithOurs);
     double theirs = SecondsPerDecode(in.bytes, DecodeWithGiflib);
     double mb = in.pixels / 1e6;
-    std::printf("%-14s %10zu %9.3f %12.1f %12.1f %8.2f\n", in.name.c_str(), in.bytes.size(), mb, mb / ours,
-                mb / theirs, theirs / ours);
+    std::printf("%-14s %10zu %9.3f %12.1f %12.1f %8.2f\n", in.name.c_str(), in.bytes.size(), mb,
+                mb / ours, mb / theirs, theirs / ours);
   }
   if (argc <= 1) fs::remove_all(dir);
   return status;

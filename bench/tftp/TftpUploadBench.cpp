@@ -4,8 +4,11 @@
 // the peer's, and the time against the lock-step limit
 // (blocks x measured round trip through the relay) where the delay dominates.
 //
-// Usage: tftp_upload_bench [size_in_bytes]
+// Usage: tftp_upload_bench [size_in_bytes [rounds]]
+// Each client runs rounds times, in turn with the others; the best time counts,
+// as the machine may be shared.
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <cstdio>
@@ -81,7 +84,7 @@ double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-// Mean round trip of a block-sized datagram through the relay to an echo.
+// Median round trip of a block-sized datagram through the relay to an echo.
 double MeasuredRoundTripSeconds(int delay_ms) {
   TestUdpSocket echo;
   std::atomic<bool> stop{false};
@@ -96,16 +99,17 @@ double MeasuredRoundTripSeconds(int delay_ms) {
   TestUdpSocket client;
   TBytes ping(kBlock + 4, 0x55);
   TDatagram pong;
-  const int rounds = 300;
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) {
+  std::vector<double> rtts;
+  for (int i = 0; i < 300; ++i) {
+    auto start = std::chrono::steady_clock::now();
     client.SendTo(ping, relay.Port());
     client.Receive(pong, 1000);
+    rtts.push_back(Seconds(std::chrono::steady_clock::now() - start));
   }
-  double rtt = Seconds(std::chrono::steady_clock::now() - start) / rounds;
   stop = true;
   echoer.join();
-  return rtt;
+  std::sort(rtts.begin(), rtts.end());
+  return rtts[rtts.size() / 2];
 }
 
 
@@ -113,6 +117,7 @@ double MeasuredRoundTripSeconds(int delay_ms) {
 
 int main(int argc, char** argv) {
   size_t size = argc > 1 ? std::stoul(argv[1]) : 8u << 20;
+  int rounds = argc > 2 ? std::stoi(argv[2]) : 3;
   TftpServerProcess server(TServerKind::TftpdHpa);
   std::string dir = MakeTempDirectory("uw-tftp-bench");
   std::string local = dir + "/source.bin";
@@ -132,28 +137,33 @@ int main(int argc, char** argv) {
   std::printf("%-10s %-9s %9s %9s %10s %9s\n", "path", "client", "seconds", "ours/x", "limit s",
               "x/limit");
   for (int delay : {0, kDelayMs}) {
-    std::vector<double> times;
-    for (const Tool& tool : Tools()) {
-      std::string remote = "b" + std::to_string(delay) + "-" + tool.name + ".bin";
-      std::unique_ptr<UdpRelay> relay;
-      int port = server.Port();
-      if (delay > 0) {
-        TRelayFaults faults;
-        faults.DelayMs = delay;
-        relay = std::make_unique<UdpRelay>(server.Port(), faults);
-        port = relay->Port();
+    std::vector<Tool> tools = Tools();
+    std::vector<double> best(tools.size(), 1e9);
+    std::vector<bool> all_same(tools.size(), true);
+    for (int round = 0; round < rounds; ++round) {
+      for (size_t t = 0; t < tools.size(); ++t) {
+        std::string remote = "b" + std::to_string(delay) + "-" + tools[t].name + ".bin";
+        std::unique_ptr<UdpRelay> relay;
+        int port = server.Port();
+        if (delay > 0) {
+          TRelayFaults faults;
+          faults.DelayMs = delay;
+          relay = std::make_unique<UdpRelay>(server.Port(), faults);
+          port = relay->Port();
+        }
+        auto start = std::chrono::steady_clock::now();
+        bool ok = tools[t].upload(port, local, remote);
+        best[t] = std::min(best[t], Seconds(std::chrono::steady_clock::now() - start));
+        if (!ok || Sha256OfFile(server.PathOf(remote)) != source_hash) all_same[t] = false;
       }
-      auto start = std::chrono::steady_clock::now();
-      bool ok = tool.upload(port, local, remote);
-      double took = Seconds(std::chrono::steady_clock::now() - start);
-      bool same = ok && Sha256OfFile(server.PathOf(remote)) == source_hash;
-      times.push_back(took);
-      size_t blocks = size / static_cast<size_t>(tool.block) + 1;
+    }
+    for (size_t t = 0; t < tools.size(); ++t) {
+      size_t blocks = size / static_cast<size_t>(tools[t].block) + 1;
       // Lock-step limit: one block per measured round trip.
       double limit = delay > 0 ? static_cast<double>(blocks) * rtt : 0;
-      std::printf("%-10s %-9s %9.3f %9.2f %10.3f %9.3f%s\n",
-                  delay > 0 ? "relay 2ms" : "loopback", tool.name, took, times[0] / took,
-                  limit, limit > 0 ? took / limit : 0.0, same ? "" : "  (FAILED)");
+      std::printf("%-10s %-9s %9.3f %9.2f %10.3f %9.3f%s\n", delay > 0 ? "relay 2ms" : "loopback",
+                  tools[t].name, best[t], best[0] / best[t], limit,
+                  limit > 0 ? best[t] / limit : 0.0, all_same[t] ? "" : "  (FAILED)");
     }
   }
   RemoveDirectory(dir);

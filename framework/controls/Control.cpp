@@ -5,6 +5,7 @@
 #include "framework/controls/CustomForm.h"
 #include "framework/controls/Screen.h"
 #include "framework/controls/WinControl.h"
+#include "framework/core/Exception.h"
 #include "framework/graphics/Bitmap.h"
 
 namespace fw {
@@ -63,7 +64,9 @@ void TControl::AssignFontQuietly(const TFont& font) {
 
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
-  if (parent == this) return;
+  // A cycle would make every walk up or down the tree endless.
+  for (const TControl* p = parent; p; p = p->parent_)
+    if (p == this) throw EInvalidOperation("A control cannot have itself as its parent");
   if (parent_) parent_->RemoveControl(this);
   if (parent) parent->InsertControl(this);
 }

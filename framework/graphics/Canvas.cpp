@@ -44,7 +44,7 @@ uint32_t Blend(uint32_t dst, uint32_t src, int alpha) {
 
 // Source column/row for a destination pixel: the nearest pixel centre.
 int NearestSource(int dest_offset, int dest_size, int source_start, int source_size) {
-  return source_start + static_cast<int>((static_cast<int64_t>(2 * dest_offset + 1) * source_size) /
+  return source_start + static_cast<int>(((2 * static_cast<int64_t>(dest_offset) + 1) * source_size) /
                                          (2 * static_cast<int64_t>(dest_size)));
 }
 
@@ -293,6 +293,8 @@ void TCanvas::DrawRun(int x, int y, std::string_view text, const std::vector<boo
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
+  x = Near(x);
+  y = Near(y);
   TSize extent = TextExtent(text);
   FillRect(Bounds(x, y, extent.cx, extent.cy));
   if (TFontFace* face = Face()) DrawRun(x, y, text, nullptr, *face, 0);
@@ -300,6 +302,8 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, std::string_view text) {
+  x = Near(x);
+  y = Near(y);
   Save();
   IntersectClipRect(rect);
   FillRect(rect);
@@ -352,7 +356,7 @@ int TCanvas::DrawText(std::string_view text, TRect& area, unsigned format) {
 }
 
 void TCanvas::Draw(int x, int y, const TGraphic& graphic) {
-  graphic.Draw(*this, Bounds(x, y, graphic.Width(), graphic.Height()));
+  graphic.Draw(*this, Bounds(Near(x), Near(y), Near(graphic.Width()), Near(graphic.Height())));
 }
 
 void TCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic) { graphic.Draw(*this, rect); }

@@ -196,7 +196,9 @@ TEST_P(Controls, StoredGeometryFontAndText) {
   EXPECT_EQ(control->Font().Name(), "MS Sans Serif");
   EXPECT_EQ(control->Font().Height(), c.font_height);
   EXPECT_EQ(control->Font().Bold(), c.bold);
-  if (c.caption) EXPECT_EQ(control->Caption(), c.caption);
+  if (c.caption) {
+    EXPECT_EQ(control->Caption(), c.caption);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -71,10 +71,12 @@ std::vector<uint8_t> GlobalToLocal(const std::vector<uint8_t>& in) {
     pos += 2;
     while (pos < in.size() && in[pos] != 0) pos += in[pos] + 1u;
     ++pos;
-    out.insert(out.end(), in.begin() + static_cast<long>(start), in.begin() + static_cast<long>(pos));
+    out.insert(out.end(), in.begin() + static_cast<long>(start),
+               in.begin() + static_cast<long>(pos));
   }
   if (pos + 10 > in.size() || in[pos] != ',' || (in[pos + 9] & 0x80)) return in;
-  out.insert(out.end(), in.begin() + static_cast<long>(pos), in.begin() + static_cast<long>(pos + 9));
+  out.insert(out.end(), in.begin() + static_cast<long>(pos),
+             in.begin() + static_cast<long>(pos + 9));
   out.push_back(static_cast<uint8_t>(in[pos + 9] | 0x80 | bits));
   out.insert(out.end(), table.begin(), table.end());
   out.insert(out.end(), in.begin() + static_cast<long>(pos + 10), in.end());
@@ -117,8 +119,12 @@ TEST_F(ConvertCorpus, EveryFrameMatchesGiflib) {
       {"interlaced", "-seed 6 -size 123x77 plasma:fractal -colors 200 -interlace GIF"},
       {"interlaced-tiny", "-seed 7 -size 3x5 plasma:fractal -colors 8 -interlace GIF"},
       {"interlaced-one-column", "-seed 8 -size 1x9 plasma:fractal -colors 4 -interlace GIF"},
-      {"transparent", "-seed 9 -size 40x30 plasma:fractal -colors 64 -fill white -draw 'rectangle 5,5 20,20' -transparent white"},
-      {"frames", "-seed 10 -delay 5 -size 31x17 plasma:fractal plasma:fractal plasma:red-blue -colors 32 -loop 0"},
+      {"transparent",
+       "-seed 9 -size 40x30 plasma:fractal -colors 64 -fill white -draw 'rectangle 5,5 20,20' "
+       "-transparent white"},
+      {"frames",
+       "-seed 10 -delay 5 -size 31x17 plasma:fractal plasma:fractal plasma:red-blue -colors 32 "
+       "-loop 0"},
       {"frames-offset", "-size 20x20 xc:white \\( -size 7x5 xc:red -repage +3+4 \\) -loop 2"},
       {"one-pixel", "-size 1x1 xc:blue"},
       {"one-row", "-seed 11 -size 300x1 plasma:fractal -colors 100"},
@@ -147,12 +153,14 @@ TEST(GIFConformance, KeptFixturesMatchGiflib) {
 
 TEST(GIFConformance, OurWriterIsReadByGiflib) {
   std::mt19937 rng(11);
-  for (auto format : {fw::TPixelFormat::pf1bit, fw::TPixelFormat::pf4bit, fw::TPixelFormat::pf8bit}) {
+  for (auto format :
+       {fw::TPixelFormat::pf1bit, fw::TPixelFormat::pf4bit, fw::TPixelFormat::pf8bit}) {
     for (auto [w, h] : {std::pair{1, 1}, {5, 3}, {640, 480}}) {
       int colors = 1 << fw::BitsPerPixel(format);
       fw::TBitmap bmp(w, h, format);
       std::vector<fw::TPaletteEntry> palette(static_cast<size_t>(colors));
-      for (int i = 0; i < colors; ++i) palette[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+      for (int i = 0; i < colors; ++i)
+        palette[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(i), uint8_t(i)};
       bmp.SetPalette(palette);
       std::vector<uint8_t> expected;
       for (int y = 0; y < h; ++y)
@@ -168,7 +176,8 @@ TEST(GIFConformance, OurWriterIsReadByGiflib) {
       PeerImage peer = GiflibDecode(bytes);
       ASSERT_TRUE(peer.Ok) << peer.Error;
       ASSERT_EQ(peer.Frames.size(), 1u);
-      EXPECT_TRUE(peer.Frames[0].Indices == expected) << w << "x" << h << " at " << colors << " colours";
+      EXPECT_TRUE(peer.Frames[0].Indices == expected)
+          << w << "x" << h << " at " << colors << " colours";
       ExpectSameAsPeer(bytes, "ours");
     }
   }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "GifBytes.h"
+#include "GiflibPeer.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Stream.h"
 #include "framework/graphics/Canvas.h"
@@ -31,7 +34,8 @@ std::vector<uint8_t> Indices(const img::TGIFFrame& frame) {
 
 std::vector<uint8_t> Ramp(int count, int modulo) {
   std::vector<uint8_t> p(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) p[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7 + i / 5) % modulo);
+  for (int i = 0; i < count; ++i)
+    p[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7 + i / 5) % modulo);
   return p;
 }
 
@@ -40,7 +44,11 @@ std::vector<uint8_t> SmallGif(bool interlaced = false) {
   std::vector<uint8_t> rows = {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4};
   std::vector<uint8_t> stored = rows;
   if (interlaced) stored = {0, 1, 2, 3, 7, 6, 5, 4, 4, 5, 6, 7};  // rows 0, 2, 1
-  return GifBytes().Screen(4, 3, 3).Image(0, 0, 4, 3, SimpleLzw(stored, 3), 0, interlaced).Trailer().Bytes();
+  return GifBytes()
+      .Screen(4, 3, 3)
+      .Image(0, 0, 4, 3, SimpleLzw(stored, 3), 0, interlaced)
+      .Trailer()
+      .Bytes();
 }
 
 std::unique_ptr<TGIFImage> Load(const std::vector<uint8_t>& bytes) {
@@ -87,7 +95,8 @@ class TrickleStream : public fw::TStream {
     int64_t base = origin == fw::TSeekOrigin::soBeginning ? 0
                    : origin == fw::TSeekOrigin::soCurrent ? static_cast<int64_t>(pos_)
                                                           : static_cast<int64_t>(data_.size());
-    pos_ = static_cast<size_t>(std::clamp<int64_t>(base + offset, 0, static_cast<int64_t>(data_.size())));
+    pos_ = static_cast<size_t>(
+        std::clamp<int64_t>(base + offset, 0, static_cast<int64_t>(data_.size())));
     return static_cast<int64_t>(pos_);
   }
 
@@ -98,7 +107,9 @@ class TrickleStream : public fw::TStream {
 
 class ToleranceGuard {
  public:
-  explicit ToleranceGuard(bool value) : saved_(img::TolerateCorruptGif) { img::TolerateCorruptGif = value; }
+  explicit ToleranceGuard(bool value) : saved_(img::TolerateCorruptGif) {
+    img::TolerateCorruptGif = value;
+  }
   ~ToleranceGuard() { img::TolerateCorruptGif = saved_; }
 
  private:
@@ -115,7 +126,8 @@ TEST(GIFImage, DecodesPixelsPaletteAndSize) {
     EXPECT_EQ(image->Height(), 3);
     const fw::TBitmap& bmp = image->Frames(0).Bitmap();
     EXPECT_EQ(bmp.PixelFormat(), fw::TPixelFormat::pf4bit);  // 3 bits per pixel go to 4
-    EXPECT_EQ(Indices(image->Frames(0)), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4}));
+    EXPECT_EQ(Indices(image->Frames(0)),
+              (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4}));
     // Entries past the table's 8 are the fill colour.
     ASSERT_EQ(bmp.Palette().size(), 16u);
     EXPECT_EQ(bmp.Palette()[7], (fw::TPaletteEntry{255, 255, 255}));
@@ -133,8 +145,10 @@ TEST(GIFImage, LoadRulesTable) {
     std::string error;  // empty: loads
   };
   std::vector<Case> cases = {
-      {"lower-case signature", GifBytes("gif89a").Screen(1, 1, 1).Image(0, 0, 1, 1, one_pixel).Trailer().Bytes(), ""},
-      {"87a", GifBytes("GIF87a").Screen(1, 1, 1).Image(0, 0, 1, 1, one_pixel).Trailer().Bytes(), ""},
+      {"lower-case signature",
+       GifBytes("gif89a").Screen(1, 1, 1).Image(0, 0, 1, 1, one_pixel).Trailer().Bytes(), ""},
+      {"87a", GifBytes("GIF87a").Screen(1, 1, 1).Image(0, 0, 1, 1, one_pixel).Trailer().Bytes(),
+       ""},
       {"version 88a", GifBytes("GIF88a").Screen(1, 1, 1).Trailer().Bytes(), "Unknown GIF version"},
       {"not a GIF", GifBytes("PNG89a").Screen(1, 1, 1).Trailer().Bytes(), "Unknown GIF version"},
       {"label 02", GifBytes().Screen(1, 1, 1).Raw({'!', 0x02, 0}).Trailer().Bytes(),
@@ -174,13 +188,33 @@ TEST(GIFImage, LoopCounts) {
       {GifBytes().Screen(1, 1, 1).Loop(5).Image(0, 0, 1, 1, px).Trailer().Bytes(), true, 5},
       {GifBytes().Screen(1, 1, 1).Loop(30001).Image(0, 0, 1, 1, px).Trailer().Bytes(), true, 30000},
       {GifBytes().Screen(1, 1, 1).Loop(65535).Image(0, 0, 1, 1, px).Trailer().Bytes(), true, 30000},
-      {GifBytes().Screen(1, 1, 1).Application("ANIMEXTS1.0", {{1, 7, 0}}).Image(0, 0, 1, 1, px).Trailer().Bytes(),
+      {GifBytes()
+           .Screen(1, 1, 1)
+           .Application("ANIMEXTS1.0", {{1, 7, 0}})
+           .Image(0, 0, 1, 1, px)
+           .Trailer()
+           .Bytes(),
        true, 7},
-      {GifBytes().Screen(1, 1, 1).Application("NETSCAPE2.0", {{2, 7, 0}}).Image(0, 0, 1, 1, px).Trailer().Bytes(),
+      {GifBytes()
+           .Screen(1, 1, 1)
+           .Application("NETSCAPE2.0", {{2, 7, 0}})
+           .Image(0, 0, 1, 1, px)
+           .Trailer()
+           .Bytes(),
        false, 1},
-      {GifBytes().Screen(1, 1, 1).Application("NETSCAPE2.0", {{1, 7}}).Image(0, 0, 1, 1, px).Trailer().Bytes(),
+      {GifBytes()
+           .Screen(1, 1, 1)
+           .Application("NETSCAPE2.0", {{1, 7}})
+           .Image(0, 0, 1, 1, px)
+           .Trailer()
+           .Bytes(),
        false, 1},
-      {GifBytes().Screen(1, 1, 1).Application("XMP DataXMP", {{1, 7, 0}}).Image(0, 0, 1, 1, px).Trailer().Bytes(),
+      {GifBytes()
+           .Screen(1, 1, 1)
+           .Application("XMP DataXMP", {{1, 7, 0}})
+           .Image(0, 0, 1, 1, px)
+           .Trailer()
+           .Bytes(),
        false, 1},
   };
   int i = 0;
@@ -245,16 +279,26 @@ TEST(GIFImage, TransparentEntryIsNudgedAndLeftOutWhenDrawing) {
 TEST(GIFImage, TransparencyEdgeCases) {
   auto px = SimpleLzw({0, 1}, 2);
   // Index at or past the colour count: no transparent colour.
-  auto out_of_range = Load(GifBytes().Screen(2, 1, 1).GraphicControl(true, 2).Image(0, 0, 2, 1, px).Trailer().Bytes());
+  auto out_of_range = Load(
+      GifBytes().Screen(2, 1, 1).GraphicControl(true, 2).Image(0, 0, 2, 1, px).Trailer().Bytes());
   EXPECT_EQ(out_of_range->Frames(0).TransparentColor(), fw::clNone);
   EXPECT_FALSE(out_of_range->Transparent());
   // Blue 0 moves up; a table where the colour cannot be made unique stops.
-  auto black = Load(GifBytes().Screen(2, 1, 1).Color(1, 0, 0, 0).GraphicControl(true, 1).Image(0, 0, 2, 1, px).Trailer().Bytes());
+  auto black = Load(GifBytes()
+                        .Screen(2, 1, 1)
+                        .Color(1, 0, 0, 0)
+                        .GraphicControl(true, 1)
+                        .Image(0, 0, 2, 1, px)
+                        .Trailer()
+                        .Bytes());
   EXPECT_EQ(black->Frames(0).TransparentColor(), fw::RGB(0, 0, 1));
   GifBytes full;
   full.Screen(2, 1, 8);
   for (int i = 0; i < 256; ++i) full.Color(i, 9, 9, static_cast<uint8_t>(i));
-  full.Color(0, 9, 9, 200).GraphicControl(true, 0).Image(0, 0, 2, 1, SimpleLzw({0, 1}, 8)).Trailer();
+  full.Color(0, 9, 9, 200)
+      .GraphicControl(true, 0)
+      .Image(0, 0, 2, 1, SimpleLzw({0, 1}, 8))
+      .Trailer();
   auto crowded = Load(full.Bytes());  // must not hang
   EXPECT_NE(crowded->Frames(0).TransparentColor(), fw::clNone);
 }
@@ -286,15 +330,17 @@ TEST(GIFImage, SizeCannotBeSet) {
   }
 }
 
-// Damaged files: each one either fails with a framework error or loads marked
-// corrupted, never reading or writing outside its buffers (the sanitizers
-// watch), with both settings of the tolerance switch.
+// Damaged files: each one fails with its message or loads (marked corrupted
+// where data is missing), with both settings of the tolerance switch, never
+// reading or writing outside its buffers (the sanitizers watch).
 TEST(GIFImage, MalformedInputsFailCleanly) {
   auto px = SimpleLzw(Ramp(64, 4), 2);
-  auto with_image = [](const std::vector<uint8_t>& encoded, int w = 8, int h = 8, bool interlaced = false) {
+  auto with_image = [](const std::vector<uint8_t>& encoded, int w = 8, int h = 8,
+                       bool interlaced = false) {
     return GifBytes().Screen(8, 8, 2).Image(0, 0, w, h, encoded, 0, interlaced).Trailer().Bytes();
   };
-  auto codes = [](std::initializer_list<std::pair<uint32_t, int>> list, int min = 2, bool open = false) {
+  auto codes = [](std::initializer_list<std::pair<uint32_t, int>> list, int min = 2,
+                  bool open = false) {
     CodePacker p;
     for (auto [code, size] : list) p.Put(code, size);
     return p.Blocks(min, open);
@@ -303,7 +349,8 @@ TEST(GIFImage, MalformedInputsFailCleanly) {
   cut_mid_block.resize(cut_mid_block.size() - 6);
   std::vector<uint8_t> cut_mid_code = px;
   cut_mid_code.resize(5);
-  std::vector<uint8_t> huge = GifBytes().Screen(1, 1, 1).Image(0, 0, 65535, 65535, SimpleLzw({0}, 2)).Trailer().Bytes();
+  std::vector<uint8_t> huge =
+      GifBytes().Screen(1, 1, 1).Image(0, 0, 65535, 65535, SimpleLzw({0}, 2)).Trailer().Bytes();
   std::vector<uint8_t> many_frames = GifBytes().Screen(1, 1, 1).Bytes();
   for (int i = 0; i < 3000; ++i) {
     auto f = GifBytes("").Image(0, 0, 1, 1, SimpleLzw({1}, 2)).Bytes();
@@ -314,38 +361,71 @@ TEST(GIFImage, MalformedInputsFailCleanly) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
-    std::string tolerant = "?";
-    std::string strict = "?";
+    std::string tolerant;  // outcome with TolerateCorruptGif on
+    std::string strict;    // and off
   };
   std::vector<Case> cases = {
-      {"code size 1", with_image(codes({{2, 2}, {0, 2}, {3, 2}}, 1))},
-      {"code size 12", with_image(codes({{4096, 13}, {0, 13}}, 12))},
-      {"code size 0", with_image(codes({}, 0))},
-      {"code past next free", with_image(codes({{4, 3}, {0, 3}, {7, 3}, {5, 3}}))},
-      {"far code right after clear", with_image(codes({{4, 3}, {7, 3}, {1, 3}}))},
-      {"first code without clear is a table code", with_image(codes({{6, 3}, {1, 3}}))},
-      {"end code at once", with_image(codes({{5, 3}}))},
-      {"clear codes only", with_image(codes({{4, 3}, {4, 3}, {4, 3}}))},
-      {"no encoded data", GifBytes().Screen(8, 8, 2).Raw({',', 0, 0, 0, 0, 8, 0, 8, 0, 0}).Bytes()},
-      {"cut mid sub-block", cut_mid_block},
-      {"cut mid code", with_image(cut_mid_code)},
-      {"sub-blocks never end", with_image(codes({{4, 3}, {1, 3}}, 2, true))},
-      {"frame outside the screen", GifBytes().Screen(8, 8, 2).Image(60000, 60000, 8, 8, px).Trailer().Bytes()},
-      {"zero width", with_image(px, 0, 8)},
-      {"zero size on zero screen", GifBytes().Screen(0, 0, 2).Image(0, 0, 0, 0, px).Trailer().Bytes()},
-      {"width x height too large", huge},
-      {"pixel values past the table", GifBytes().Screen(8, 8, 1).Image(0, 0, 8, 8, SimpleLzw(Ramp(64, 4), 2)).Trailer().Bytes()},
-      {"tiny interlaced", with_image(SimpleLzw({1, 2, 3}, 2), 1, 3, true)},
-      {"truncated interlaced", with_image(codes({{4, 3}, {1, 3}, {2, 3}}), 8, 8, true)},
-      {"repeated extensions", GifBytes().Screen(1, 1, 1).GraphicControl(true, 1).GraphicControl(true, 0)
-                                  .Comment({"a"}).Comment({"b"}).Loop(1).Loop(2)
-                                  .Image(0, 0, 1, 1, SimpleLzw({1}, 2)).Trailer().Bytes()},
-      {"plain text only", GifBytes().Screen(1, 1, 1).Raw({'!', 1, 12, 0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 'x', 0}).Trailer().Bytes()},
-      {"extension cut short", GifBytes().Screen(1, 1, 1).Raw({'!', 0xF9, 4, 1}).Bytes()},
-      {"comment block cut short", GifBytes().Screen(1, 1, 1).Raw({'!', 0xFE, 9, 'a'}).Bytes()},
-      {"descriptor cut short", GifBytes().Screen(1, 1, 1).Raw({',', 0, 0, 1}).Bytes()},
-      {"local table cut short", GifBytes().Screen(1, 1, 0).Raw({',', 0, 0, 0, 0, 1, 0, 1, 0, 0x87, 1, 2}).Bytes()},
-      {"thousands of frames", many_frames},
+      {"code size 1", with_image(codes({{2, 2}, {0, 2}, {3, 2}}, 1)), "corrupted",
+       "GIF code size not in range 2 to 9"},
+      {"code size 12", with_image(codes({{4096, 13}, {0, 13}}, 12)), "corrupted",
+       "GIF code size not in range 2 to 9"},
+      {"code size 0", with_image(codes({}, 0)), "corrupted", "GIF code size not in range 2 to 9"},
+      {"code past next free", with_image(codes({{4, 3}, {0, 3}, {7, 3}, {5, 3}})), "corrupted",
+       "GIF encoded data is corrupt"},
+      {"far code right after clear", with_image(codes({{4, 3}, {7, 3}, {1, 3}})), "corrupted",
+       "GIF encoded data is corrupt"},
+      {"first code without clear is a table code", with_image(codes({{6, 3}, {1, 3}})), "corrupted",
+       "GIF encoded data is corrupt"},
+      {"end code at once", with_image(codes({{5, 3}})), "ok", "ok"},
+      {"clear codes only", with_image(codes({{4, 3}, {4, 3}, {4, 3}})), "corrupted", "corrupted"},
+      {"no encoded data", GifBytes().Screen(8, 8, 2).Raw({',', 0, 0, 0, 0, 8, 0, 8, 0, 0}).Bytes(),
+       "corrupted", "Stream read error"},
+      {"cut mid sub-block", cut_mid_block, "corrupted", "Stream read error"},
+      {"cut mid code", with_image(cut_mid_code), "corrupted", "Stream read error"},
+      {"sub-blocks never end", with_image(codes({{4, 3}, {1, 3}}, 2, true)), "corrupted",
+       "Stream read error"},
+      {"frame outside the screen",
+       GifBytes().Screen(8, 8, 2).Image(60000, 60000, 8, 8, px).Trailer().Bytes(), "ok", "ok"},
+      {"zero width", with_image(px, 0, 8), "ok", "ok"},
+      {"zero size on zero screen",
+       GifBytes().Screen(0, 0, 2).Image(0, 0, 0, 0, px).Trailer().Bytes(), "ok", "ok"},
+      {"width x height too large", huge, "GIF image is too large", "GIF image is too large"},
+      {"pixel values past the table",
+       GifBytes().Screen(8, 8, 1).Image(0, 0, 8, 8, SimpleLzw(Ramp(64, 4), 2)).Trailer().Bytes(),
+       "ok", "ok"},
+      {"tiny interlaced", with_image(SimpleLzw({1, 2, 3}, 2), 1, 3, true), "ok", "ok"},
+      {"truncated interlaced", with_image(codes({{4, 3}, {1, 3}, {2, 3}}), 8, 8, true), "corrupted",
+       "corrupted"},
+      {"repeated extensions",
+       GifBytes()
+           .Screen(1, 1, 1)
+           .GraphicControl(true, 1)
+           .GraphicControl(true, 0)
+           .Comment({"a"})
+           .Comment({"b"})
+           .Loop(1)
+           .Loop(2)
+           .Image(0, 0, 1, 1, SimpleLzw({1}, 2))
+           .Trailer()
+           .Bytes(),
+       "ok", "ok"},
+      {"plain text only",
+       GifBytes()
+           .Screen(1, 1, 1)
+           .Raw({'!', 1, 12, 0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 'x', 0})
+           .Trailer()
+           .Bytes(),
+       "ok", "ok"},
+      {"extension cut short", GifBytes().Screen(1, 1, 1).Raw({'!', 0xF9, 4, 1}).Bytes(),
+       "Stream read error", "Stream read error"},
+      {"comment block cut short", GifBytes().Screen(1, 1, 1).Raw({'!', 0xFE, 9, 'a'}).Bytes(),
+       "Stream read error", "Stream read error"},
+      {"descriptor cut short", GifBytes().Screen(1, 1, 1).Raw({',', 0, 0, 1}).Bytes(),
+       "Stream read error", "Stream read error"},
+      {"local table cut short",
+       GifBytes().Screen(1, 1, 0).Raw({',', 0, 0, 0, 0, 1, 0, 1, 0, 0x87, 1, 2}).Bytes(),
+       "Stream read error", "Stream read error"},
+      {"thousands of frames", many_frames, "ok", "ok"},
   };
   for (bool tolerate : {true, false}) {
     ToleranceGuard guard(tolerate);
@@ -361,7 +441,8 @@ TEST(GIFImage, DataEndingEarlyLeavesRowsZeroAndMarksCorrupted) {
   // 8x8, only the first row and a bit is in the data, no end code.
   CodePacker p;
   p.Put(4, 3);
-  for (int i = 0; i < 9; ++i) p.Put(1, i < 3 ? 3 : 4);  // the third code's entry widens codes to 4 bits
+  for (int i = 0; i < 9; ++i)
+    p.Put(1, i < 3 ? 3 : 4);  // the third code's entry widens codes to 4 bits
   auto image = Load(GifBytes().Screen(8, 8, 2).Image(0, 0, 8, 8, p.Blocks(2)).Trailer().Bytes());
   EXPECT_TRUE(image->Corrupted());
   auto idx = Indices(image->Frames(0));
@@ -382,19 +463,22 @@ TEST(GIFImage, FullTableWithoutClearKeepsDecoding) {
   std::mt19937 rng(7);
   std::vector<uint8_t> pixels(200 * 200);
   for (auto& p : pixels) p = static_cast<uint8_t>(rng() % 256);
-  auto image = Load(GifBytes().Screen(200, 200, 8).Image(0, 0, 200, 200, SimpleLzw(pixels, 8)).Trailer().Bytes());
+  auto image = Load(
+      GifBytes().Screen(200, 200, 8).Image(0, 0, 200, 200, SimpleLzw(pixels, 8)).Trailer().Bytes());
   EXPECT_FALSE(image->Corrupted());
   EXPECT_EQ(Indices(image->Frames(0)), pixels);
 }
 
 TEST(GIFImage, WriterRoundTripsEveryDepth) {
   std::mt19937 rng(3);
-  for (auto format : {fw::TPixelFormat::pf1bit, fw::TPixelFormat::pf4bit, fw::TPixelFormat::pf8bit}) {
+  for (auto format :
+       {fw::TPixelFormat::pf1bit, fw::TPixelFormat::pf4bit, fw::TPixelFormat::pf8bit}) {
     for (auto [w, h] : {std::pair{1, 1}, {13, 7}, {300, 200}}) {
       int colors = 1 << fw::BitsPerPixel(format);
       fw::TBitmap bmp(w, h, format);
       std::vector<fw::TPaletteEntry> palette;
-      for (int i = 0; i < colors; ++i) palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 3)});
+      for (int i = 0; i < colors; ++i)
+        palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 3)});
       bmp.SetPalette(palette);
       std::vector<uint8_t> expected;
       for (int y = 0; y < h; ++y)
@@ -410,7 +494,8 @@ TEST(GIFImage, WriterRoundTripsEveryDepth) {
       auto bytes = out.SaveToBytes();
       auto back = Load(bytes);
       EXPECT_EQ(Indices(back->Frames(0)), expected) << w << "x" << h << " " << colors;
-      EXPECT_EQ(back->Frames(0).Bitmap().Palette()[colors - 1], palette[static_cast<size_t>(colors - 1)]);
+      EXPECT_EQ(back->Frames(0).Bitmap().Palette()[colors - 1],
+                palette[static_cast<size_t>(colors - 1)]);
       EXPECT_FALSE(back->Corrupted());
     }
   }
@@ -457,7 +542,8 @@ TEST(GIFImage, StoredFormAndOneByteReplay) {
   stored.WriteBuffer(&name_length, 1);
   stored.WriteBuffer("TGIFImage", 9);
   uint32_t count = static_cast<uint32_t>(original.size());
-  uint8_t count_bytes[4] = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)};
+  uint8_t count_bytes[4] = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16),
+                            uint8_t(count >> 24)};
   stored.WriteBuffer(count_bytes, 4);
   stored.WriteBuffer(original.data(), static_cast<int64_t>(original.size()));
   const uint8_t trailing = 0x55;  // data after the picture must stay unread
@@ -498,8 +584,13 @@ TEST(GIFImage, StoredFormAndOneByteReplay) {
 }
 
 TEST(GIFImage, CopiesShareTheHeaderAndKeepFrames) {
-  auto image = Load(GifBytes().Screen(2, 1, 1).GraphicControl(true, 0).Image(0, 0, 2, 1, SimpleLzw({1, 0}, 2))
-                        .Image(0, 0, 2, 1, SimpleLzw({0, 0}, 2)).Trailer().Bytes());
+  auto image = Load(GifBytes()
+                        .Screen(2, 1, 1)
+                        .GraphicControl(true, 0)
+                        .Image(0, 0, 2, 1, SimpleLzw({1, 0}, 2))
+                        .Image(0, 0, 2, 1, SimpleLzw({0, 0}, 2))
+                        .Trailer()
+                        .Bytes());
   TGIFImage copy;
   copy.Assign(image.get());
   EXPECT_TRUE(copy == *image);
@@ -529,7 +620,11 @@ TEST(GIFImage, CopiesShareTheHeaderAndKeepFrames) {
 }
 
 TEST(GIFImage, ProgressIsReported) {
-  auto bytes = GifBytes().Screen(64, 64, 2).Image(0, 0, 64, 64, SimpleLzw(Ramp(64 * 64, 4), 2)).Trailer().Bytes();
+  auto bytes = GifBytes()
+                   .Screen(64, 64, 2)
+                   .Image(0, 0, 64, 64, SimpleLzw(Ramp(64 * 64, 4), 2))
+                   .Trailer()
+                   .Bytes();
   TGIFImage image;
   std::vector<std::pair<fw::TProgressStage, int>> seen;
   image.OnProgress = [&](fw::TGraphic*, fw::TProgressStage stage, int percent, const std::string&) {
@@ -548,7 +643,8 @@ TEST(GIFImage, ProgressIsReported) {
   ToleranceGuard strict(false);
   seen.clear();
   std::string message;
-  image.OnProgress = [&](fw::TGraphic*, fw::TProgressStage stage, int percent, const std::string& m) {
+  image.OnProgress = [&](fw::TGraphic*, fw::TProgressStage stage, int percent,
+                         const std::string& m) {
     seen.push_back({stage, percent});
     message = m;
   };
@@ -564,14 +660,17 @@ TEST(GIFImage, LogoLayoutAndDecoding) {
   ASSERT_GT(stored.size(), 14u + 13u + 768u);
   EXPECT_EQ(stored[0], 9);
   EXPECT_EQ(std::string(stored.begin() + 1, stored.begin() + 10), "TGIFImage");
-  uint32_t count = stored[10] | (stored[11] << 8) | (stored[12] << 16) | (uint32_t(stored[13]) << 24);
+  uint32_t count =
+      stored[10] | (stored[11] << 8) | (stored[12] << 16) | (uint32_t(stored[13]) << 24);
   ASSERT_EQ(count, stored.size() - 14);
   std::vector<uint8_t> gif(stored.begin() + 14, stored.end());
   EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
-  EXPECT_EQ(std::vector<uint8_t>(gif.begin() + 6, gif.begin() + 13), (std::vector<uint8_t>{65, 0, 33, 0, 0xF7, 0, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(gif.begin() + 6, gif.begin() + 13),
+            (std::vector<uint8_t>{65, 0, 33, 0, 0xF7, 0, 0}));
   for (int entry : {1, 202})
     EXPECT_EQ(std::vector<uint8_t>(gif.begin() + 13 + entry * 3, gif.begin() + 16 + entry * 3),
-              (std::vector<uint8_t>{255, 255, 255})) << entry;
+              (std::vector<uint8_t>{255, 255, 255}))
+        << entry;
   const size_t gce = 13 + 768;
   EXPECT_EQ(std::vector<uint8_t>(gif.begin() + gce, gif.begin() + gce + 8),
             (std::vector<uint8_t>{'!', 0xF9, 4, 1, 0, 0, 202, 0}));
@@ -601,4 +700,46 @@ TEST(GIFImage, LogoLayoutAndDecoding) {
   fw::TBitmap target(65, 33);
   logo->Draw(target.Canvas(), fw::Rect(0, 0, 65, 33));
   EXPECT_EQ(target.PixelRGB(0, 0), 0xFFFFFEu);
+}
+
+TEST(GIFImage, PixelValuesAndCodeSizesNotMatchingTheTable) {
+  // 8-entry table (4-bit bitmap): value 12 is past the table and draws the fill colour.
+  auto past =
+      Load(GifBytes().Screen(2, 1, 3).Image(0, 0, 2, 1, SimpleLzw({12, 3}, 4)).Trailer().Bytes());
+  const fw::TBitmap& bmp = past->Frames(0).Bitmap();
+  EXPECT_EQ(bmp.PixelIndex(0, 0), 12);
+  EXPECT_EQ(bmp.PixelRGB(0, 0), 0x808080u);
+  EXPECT_EQ(bmp.PixelIndex(1, 0), 3);
+
+  // A minimum code size below the table's bits: codes past the end code are
+  // table entries, whatever the table size.
+  std::vector<uint8_t> pixels = {1, 1, 1, 1, 1, 1, 2, 3, 2, 3, 2, 3};
+  auto bytes =
+      GifBytes().Screen(12, 1, 8).Image(0, 0, 12, 1, SimpleLzw(pixels, 2)).Trailer().Bytes();
+  EXPECT_EQ(Indices(Load(bytes)->Frames(0)), pixels);
+  EXPECT_EQ(gif_test::GiflibDecode(bytes).Frames.at(0).Indices, pixels);
+}
+
+// Inputs the fuzzer stopped on, replayed the way the fuzz target drives them:
+// load, decode every frame, draw, write and read back.
+TEST(GIFImage, FuzzerFindingsRunCleanly) {
+  for (const auto& entry : std::filesystem::directory_iterator(UW_GIF_FUZZ_CASES)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+    SCOPED_TRACE(entry.path().filename().string());
+    TGIFImage image;
+    try {
+      image.LoadFromBytes(bytes.data(), bytes.size());
+      for (int i = 0; i < image.FrameCount(); ++i) (void)image.Frames(i).Bitmap();
+      fw::TBitmap target(17, 9);
+      image.Draw(target.Canvas(), fw::Rect(0, 0, 17, 9));
+      auto written = image.SaveToBytes();
+      TGIFImage again;
+      again.LoadFromBytes(written.data(), written.size());
+      EXPECT_EQ(again.FrameCount(), image.FrameCount());
+    } catch (const fw::EInvalidGraphicOperation& e) {
+      EXPECT_FALSE(e.Message().empty());
+    }
+  }
 }

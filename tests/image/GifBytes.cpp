@@ -21,7 +21,8 @@ std::vector<uint8_t> CodePacker::Blocks(int min_code_size, bool open) const {
   for (size_t pos = 0; pos < all.size(); pos += 255) {
     size_t n = std::min<size_t>(255, all.size() - pos);
     out.push_back(static_cast<uint8_t>(n));
-    out.insert(out.end(), all.begin() + static_cast<long>(pos), all.begin() + static_cast<long>(pos + n));
+    out.insert(out.end(), all.begin() + static_cast<long>(pos),
+               all.begin() + static_cast<long>(pos + n));
   }
   if (!open) out.push_back(0);
   return out;
@@ -58,7 +59,8 @@ GifBytes& GifBytes::Color(int index, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 GifBytes& GifBytes::GraphicControl(bool transparent, int index, int delay, int disposal) {
-  bytes_.insert(bytes_.end(), {'!', 0xF9, 4, static_cast<uint8_t>((disposal << 2) | (transparent ? 1 : 0))});
+  bytes_.insert(bytes_.end(),
+                {'!', 0xF9, 4, static_cast<uint8_t>((disposal << 2) | (transparent ? 1 : 0))});
   Word(delay);
   bytes_.insert(bytes_.end(), {static_cast<uint8_t>(index), 0});
   return *this;
@@ -74,7 +76,8 @@ GifBytes& GifBytes::Comment(std::initializer_list<std::string> blocks) {
   return *this;
 }
 
-GifBytes& GifBytes::Application(const std::string& id11, std::initializer_list<std::vector<uint8_t>> blocks) {
+GifBytes& GifBytes::Application(const std::string& id11,
+                                std::initializer_list<std::vector<uint8_t>> blocks) {
   bytes_.insert(bytes_.end(), {'!', 0xFF, 11});
   bytes_.insert(bytes_.end(), id11.begin(), id11.begin() + 11);
   for (const auto& b : blocks) {
@@ -85,14 +88,15 @@ GifBytes& GifBytes::Application(const std::string& id11, std::initializer_list<s
   return *this;
 }
 
-GifBytes& GifBytes::Image(int left, int top, int width, int height, const std::vector<uint8_t>& encoded,
-                          int local_bits, bool interlaced) {
+GifBytes& GifBytes::Image(int left, int top, int width, int height,
+                          const std::vector<uint8_t>& encoded, int local_bits, bool interlaced) {
   bytes_.push_back(',');
   Word(left);
   Word(top);
   Word(width);
   Word(height);
-  uint8_t packed = static_cast<uint8_t>((interlaced ? 0x40 : 0) | (local_bits > 0 ? 0x80 | (local_bits - 1) : 0));
+  uint8_t packed = static_cast<uint8_t>((interlaced ? 0x40 : 0) |
+                                        (local_bits > 0 ? 0x80 | (local_bits - 1) : 0));
   bytes_.push_back(packed);
   int count = local_bits > 0 ? 1 << local_bits : 0;
   for (int i = 0; i < count; ++i) {

@@ -32,8 +32,11 @@ class GifBytes {
   GifBytes& Color(int index, uint8_t r, uint8_t g, uint8_t b);
   GifBytes& GraphicControl(bool transparent, int index, int delay = 0, int disposal = 0);
   GifBytes& Comment(std::initializer_list<std::string> blocks);
-  GifBytes& Application(const std::string& id11, std::initializer_list<std::vector<uint8_t>> blocks);
-  GifBytes& Loop(int count) { return Application("NETSCAPE2.0", {{1, uint8_t(count & 255), uint8_t(count >> 8)}}); }
+  GifBytes& Application(const std::string& id11,
+                        std::initializer_list<std::vector<uint8_t>> blocks);
+  GifBytes& Loop(int count) {
+    return Application("NETSCAPE2.0", {{1, uint8_t(count & 255), uint8_t(count >> 8)}});
+  }
   // Image descriptor, optional local table (grey ramp), then encoded data as given.
   GifBytes& Image(int left, int top, int width, int height, const std::vector<uint8_t>& encoded,
                   int local_bits = 0, bool interlaced = false);

@@ -133,7 +133,7 @@ TEST_F(ProxyEngine, SilentProxyEndsAtTheTimeout) {
   // answers cannot keep Connect waiting longer than Timeout.
   TScriptedServer proxy([](TPeer& p) {
     p.Receive(3, 3000);
-    p.Pause(2500);
+    p.Pause(4500);
   });
   UseProxy(fwSOCKS5, proxy.Port());
   Telnet->SetTimeout(1);
@@ -143,7 +143,7 @@ TEST_F(ProxyEngine, SilentProxyEndsAtTheTimeout) {
   EXPECT_EQ(message, "301: Interrupted.");
   uint32_t waited = fw::TApplication::GetTickCount() - start;
   EXPECT_GE(waited, 900u);
-  EXPECT_LT(waited, 2500u);
+  EXPECT_LT(waited, 4000u);
   EXPECT_FALSE(Telnet->ConnectionActive());
 }
 

@@ -153,7 +153,9 @@ TEST_F(TelnetComponent, BusySocketRefusesChanges) {
   EXPECT_EQ(ErrorCode([&] { Telnet->SetLocalPort(1); }), 106);
   EXPECT_EQ(ErrorCode([&] { Telnet->Config("MaxLineLength=100"); }), 112);
   Telnet->SetFirewallType(fwTunnel);
-  EXPECT_EQ(ErrorCode([&] { Telnet->Connect("127.0.0.1"); }), 101);
+  EXPECT_EQ(ErrorCode([&] { Telnet->Connect("127.0.0.1"); }, &message), 100);
+  EXPECT_EQ(message,
+            "100: You cannot change the RemotePort at this time. A connection is in progress.");
   Telnet->SetFirewallType(fwNone);
   ASSERT_TRUE(PumpUntil([&] { return Telnet->ConnectionActive(); }));
   Telnet->SetConnectionActive(false);
@@ -443,6 +445,38 @@ TEST_F(TelnetComponent, EngineBoundary) {
   EXPECT_EQ(Telnet_GetLastErrorCode(h), 0);
   EXPECT_EQ(Telnet_Set(0x7777, piRemotePort, 0, 1, 0), -1);  // unknown handle
   EXPECT_EQ(Telnet_Destroy(0), 0);
+}
+
+// An engine destroyed by a handler while its own Connect waits: the wait ends,
+// and the object goes once the call has returned.
+TEST_F(TelnetComponent, EngineDestroyedDuringItsConnectWait) {
+  TScriptedServer server([](TPeer& p) { p.Pause(1000); });
+  struct Context {
+    TEngineHandle handle = 0;
+    int events = 0;
+  } context;
+  auto callback = [](void* c, int, int, const intptr_t*, const int*) {
+    ++static_cast<Context*>(c)->events;
+    return 0;
+  };
+  context.handle = Telnet_Create(callback, &context, 0);
+  ASSERT_NE(context.handle, 0u);
+  Telnet_Set(context.handle, piFirewallType, 0, fwTunnel, 0);
+  Telnet_Set(context.handle, piFirewallHost, 0, reinterpret_cast<intptr_t>("127.0.0.1"), 0);
+  Telnet_Set(context.handle, piFirewallPort, 0, server.Port(), 0);
+  fw::HWND window =
+      fw::Application->AllocateHWnd([&](uint32_t m, fw::WPARAM, fw::LPARAM) -> fw::LRESULT {
+        if (m == fw::WM_USER) Telnet_Destroy(context.handle);
+        return 0;
+      });
+  fw::Application->PostMessage(window, fw::WM_USER, 0, 0);
+  const char* host = "10.1.1.1";
+  intptr_t argv[1] = {reinterpret_cast<intptr_t>(host)};
+  int lengths[1] = {0};
+  EXPECT_EQ(Telnet_Do(context.handle, miConnect, 1, argv, lengths), 301);
+  EXPECT_EQ(EngineFromHandle(context.handle), nullptr);
+  EXPECT_EQ(Telnet_Do(context.handle, miConnect, 1, argv, lengths), -1);  // the handle is gone
+  fw::Application->DeallocateHWnd(window);
 }
 
 // The engine loader: the table decides whether a component can be made.

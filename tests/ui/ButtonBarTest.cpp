@@ -164,3 +164,17 @@ TEST_F(WizardTest, NavigateButtonWidthRelaysTheBar) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(WizardTest, ResizeLaysTheBarOutAgain) {
+  Build("AB");
+  form_->SetBounds(form_->Left(), form_->Top(), 634, 470);
+  EXPECT_EQ(Button(ui::bkNext)->BoundsRect(), fw::Bounds(466, 470 - 32, 75, 25));
+  EXPECT_EQ(Button(ui::bkCancel)->Left(), 551);
+  EXPECT_EQ(Page('A')->BoundsRect(), fw::Rect(0, 0, 634, 428));
+}
+
+}  // namespace
+}  // namespace uitest

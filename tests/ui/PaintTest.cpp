@@ -2,8 +2,10 @@
 // placement, tiling, header band, titles, panel.
 #include <gtest/gtest.h>
 
+#include "framework/controls/Label.h"
 #include "framework/graphics/Bitmap.h"
 #include "tests/ui/WizardFixture.h"
+#include "ui/HotLabel.h"
 #include "ui/WizardCommon.h"
 
 namespace uitest {
@@ -212,6 +214,67 @@ TEST_F(PagePaintTest, PaintPageEventReplacesPictureAndPanel) {
   form_->Repaint();
   EXPECT_EQ(seen, fw::Rect(0, 70, 534, 528));
   EXPECT_EQ(display_->Pixel(Window(), 100, 77), Px(fw::clRed));
+}
+
+}  // namespace
+}  // namespace uitest
+
+
+namespace uitest {
+namespace {
+
+TEST_F(PagePaintTest, TitleChangeRepaintsThePage) {
+  Build("A");
+  Page('A')->SetTitle("");
+  Pump();
+  auto ink = [this] {
+    int n = 0;
+    for (int y = 4; y < 24; ++y)
+      for (int x = 4; x < 200; ++x) n += display_->Pixel(Window(), x, y) != Px(fw::clWindow);
+    return n;
+  };
+  EXPECT_EQ(ink(), 0);
+  Page('A')->SetTitle("Select your connection");
+  Pump();
+  EXPECT_GT(ink(), 100);
+}
+
+TEST_F(PagePaintTest, HotLabelDrawsLikeALabelUntilHot) {
+  Build("A");
+  fw::TFont font;
+  font.SetName("DejaVu Sans");
+  font.SetHeight(13);
+  auto* plain = fw::Create<fw::TLabel>(form_);
+  auto* hot = fw::Create<ui::THotLabel>(form_);
+  int top = 100;
+  for (fw::TLabel* label : {plain, static_cast<fw::TLabel*>(hot)}) {
+    label->SetParent(Page('A'));
+    label->SetFont(font);
+    label->SetCaption("Click Next to continue");
+    label->SetLeft(20);
+    label->SetTop(top);
+    top += 40;
+  }
+  Pump();
+  auto differences = [&] {
+    int n = 0;
+    for (int y = 0; y < plain->Height(); ++y)
+      for (int x = 0; x < plain->Width(); ++x)
+        n += display_->Pixel(Window(), 20 + x, 100 + y) != display_->Pixel(Window(), 20 + x, 140 + y);
+    return n;
+  };
+  EXPECT_EQ(differences(), 0);
+  // The pointer over it changes nothing while HotTrack is off.
+  display_->MouseMove(Window(), 30, 145);
+  Pump();
+  EXPECT_FALSE(hot->Hot());
+  EXPECT_EQ(differences(), 0);
+  hot->SetHotTrack(true);
+  display_->MouseMove(Window(), 300, 300);
+  display_->MouseMove(Window(), 30, 145);
+  Pump();
+  EXPECT_TRUE(hot->Hot());
+  EXPECT_GT(differences(), 0);
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ TEST_P(SelectRules, LandsOnExpectedPage) {
     wizard_->SelectPriorPage();
   }
   EXPECT_EQ(Active(), std::string(1, c.expected));
-  if (c.expected == c.start) EXPECT_TRUE(trace_.empty()) << "no page event when nothing moves";
+  if (c.expected == c.start) {
+    EXPECT_TRUE(trace_.empty()) << "no page event when nothing moves";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

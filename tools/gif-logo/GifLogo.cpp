@@ -26,13 +26,15 @@ namespace {
 constexpr int kWidth = 65;
 constexpr int kHeight = 33;
 constexpr int kBackground = 202;
-constexpr int kBlueRamp = 2;      // 64 entries, white to brand blue
-constexpr int kOrangeRamp = 66;   // 64 entries, white to brand orange
-constexpr int kSlateRamp = 130;   // 64 entries, white to the text colour
+constexpr int kBlueRamp = 2;     // 64 entries, white to brand blue
+constexpr int kOrangeRamp = 66;  // 64 entries, white to brand orange
+constexpr int kSlateRamp = 130;  // 64 entries, white to the text colour
 constexpr int kRampSteps = 64;
 
 fw::TPaletteEntry Mix(fw::TPaletteEntry to, int step) {
-  auto channel = [step](uint8_t c) { return static_cast<uint8_t>(255 - (255 - c) * step / (kRampSteps - 1)); };
+  auto channel = [step](uint8_t c) {
+    return static_cast<uint8_t>(255 - (255 - c) * step / (kRampSteps - 1));
+  };
   return {channel(to.Red), channel(to.Green), channel(to.Blue)};
 }
 

@@ -24,7 +24,7 @@ struct KindName {
   const char* Text;
 };
 constexpr KindName kKindNames[] = {
-    {GreetingKind::UpToDate, "up-to-date"}, {GreetingKind::UpgradeDue, "upgrade-due"},
+    {GreetingKind::UpToDate, "up-to-date"},    {GreetingKind::UpgradeDue, "upgrade-due"},
     {GreetingKind::WrongModem, "wrong-modem"}, {GreetingKind::Silent, "silent"},
     {GreetingKind::Refuse, "refuse"},
 };
@@ -47,8 +47,8 @@ std::string Greeting::KindText(GreetingKind kind) {
 }
 
 std::string Greeting::OptionRequests() {
-  return {kIac, kDo, kTerminalType, kIac, kWill, kEcho,
-          kIac, kWill, kSuppressGoAhead, kIac, kDo, kNaws};
+  return {kIac, kDo,   kTerminalType,    kIac, kWill, kEcho,
+          kIac, kWill, kSuppressGoAhead, kIac, kDo,   kNaws};
 }
 
 std::string Greeting::Banner(GreetingKind kind) {
@@ -79,8 +79,8 @@ std::vector<Greeting::Segment> Greeting::Segments() const {
   // next, so the client's parser sees two data runs around it.
   size_t cut = whole.find(kSplitMarker);
   if (cut == std::string::npos) return {Segment{whole, 0}};
-  std::string second = std::string{kIac, kSb, kTerminalType, kTerminalTypeSend, kIac, kSe} +
-                       whole.substr(cut);
+  std::string second =
+      std::string{kIac, kSb, kTerminalType, kTerminalTypeSend, kIac, kSe} + whole.substr(cut);
   return {Segment{whole.substr(0, cut), 0}, Segment{second, split_delay_ms_}};
 }
 

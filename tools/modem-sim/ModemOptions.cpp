@@ -30,7 +30,8 @@ int ParseDelay(const std::string& name, const std::string& text) {
 uint32_t ParseAddress(const std::string& text) {
   // Dotted addresses only: the modem never resolves names.
   uint32_t address = fw::net::InetAddr(text);
-  if (address == 0xFFFFFFFFu) throw EUsageError("--address: not a dotted IPv4 address: \"" + text + "\"");
+  if (address == 0xFFFFFFFFu)
+    throw EUsageError("--address: not a dotted IPv4 address: \"" + text + "\"");
   return address;
 }
 
@@ -41,7 +42,8 @@ ModemOptions ModemOptions::Parse(const std::vector<std::string>& args) {
   using Setter = std::function<void(const std::string&)>;
   const std::map<std::string, Setter> valued = {
       {"--address", [&o](const std::string& v) { o.Address = ParseAddress(v); }},
-      {"--telnet-port", [&o](const std::string& v) { o.TelnetPort = ParsePort("--telnet-port", v); }},
+      {"--telnet-port",
+       [&o](const std::string& v) { o.TelnetPort = ParsePort("--telnet-port", v); }},
       {"--tftp-port", [&o](const std::string& v) { o.TftpPort = ParsePort("--tftp-port", v); }},
       {"--greeting",
        [&o](const std::string& v) {
@@ -49,7 +51,8 @@ ModemOptions ModemOptions::Parse(const std::vector<std::string>& args) {
          if (!kind) throw EUsageError("--greeting: unknown kind \"" + v + "\"");
          o.Greeting = *kind;
        }},
-      {"--split-delay", [&o](const std::string& v) { o.SplitDelayMs = ParseDelay("--split-delay", v); }},
+      {"--split-delay",
+       [&o](const std::string& v) { o.SplitDelayMs = ParseDelay("--split-delay", v); }},
       {"--store",
        [&o](const std::string& v) {
          if (v.empty()) throw EUsageError("--store: empty folder name");

@@ -40,8 +40,8 @@ OwnedSocket OwnedSocket::OpenBound(int type, uint32_t address, uint16_t port,
     SetSockOpt(s.Get(), SOL_SOCKET_, SO_REUSEADDR_, &on, sizeof(on));
   }
   if (Bind(s.Get(), MakeAddress(address, port)) != 0)
-    throw ESimSocketError(SocketFailureText(purpose + ": bind " + InetNtoA(address) + ":" +
-                                            std::to_string(port)));
+    throw ESimSocketError(
+        SocketFailureText(purpose + ": bind " + InetNtoA(address) + ":" + std::to_string(port)));
   if (SetNonBlocking(s.Get(), true) != 0)
     throw ESimSocketError(SocketFailureText(purpose + ": non-blocking mode"));
   return s;

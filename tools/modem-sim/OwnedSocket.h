@@ -20,7 +20,8 @@ class OwnedSocket {
   // A non-blocking socket of the given type (SOCK_STREAM_ or SOCK_DGRAM_)
   // bound to address (network order) and port (host order; 0 = any).
   // Raises ESimSocketError naming `purpose` when a call fails.
-  static OwnedSocket OpenBound(int type, uint32_t address, uint16_t port, const std::string& purpose);
+  static OwnedSocket OpenBound(int type, uint32_t address, uint16_t port,
+                               const std::string& purpose);
 
   fw::net::TSocket Get() const { return socket_; }
   bool Valid() const { return socket_ != fw::net::INVALID_SOCKET; }

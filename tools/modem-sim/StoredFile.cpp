@@ -31,8 +31,7 @@ StoredFile::StoredFile(const std::filesystem::path& folder, const std::string& n
     file_.reset(std::fopen(temp_.c_str(), "wbx"));
     if (!file_ && errno != EEXIST) break;
   }
-  if (!file_)
-    throw EStoreError("cannot create " + temp_.string() + ": " + std::strerror(errno));
+  if (!file_) throw EStoreError("cannot create " + temp_.string() + ": " + std::strerror(errno));
 }
 
 StoredFile::~StoredFile() {

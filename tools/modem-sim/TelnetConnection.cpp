@@ -36,7 +36,8 @@ void TelnetConnection::OnReadable() {
 void TelnetConnection::OnTick(Clock::time_point now) {
   while (!Closed() && next_ < pending_.size() && pending_[next_].Due <= now) {
     Pending& p = pending_[next_];
-    int sent = Send(socket_.Get(), p.Bytes.data() + p.Sent, static_cast<int>(p.Bytes.size() - p.Sent), 0);
+    int sent =
+        Send(socket_.Get(), p.Bytes.data() + p.Sent, static_cast<int>(p.Bytes.size() - p.Sent), 0);
     if (sent < 0) {
       if (WSAGetLastError() != WSAEWOULDBLOCK) return Close(SocketFailureText("send"));
       p.Due = now + kSendRetry;

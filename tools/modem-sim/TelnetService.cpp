@@ -64,7 +64,8 @@ void TelnetService::AcceptAll(Clock::time_point now) {
       LogLine(SocketFailureText("telnet: non-blocking mode for " + who));
       continue;
     }
-    LogLine("telnet: connection from " + who + ", greeting " + Greeting::KindText(greeting_.Kind()));
+    LogLine("telnet: connection from " + who + ", greeting " +
+            Greeting::KindText(greeting_.Kind()));
     auto connection =
         std::make_unique<TelnetConnection>(std::move(client), who, greeting_.Segments(), now);
     connection->OnTick(now);  // the option requests and banner go out at once

@@ -9,8 +9,7 @@ template <typename T>
 std::optional<T> ParseNumber(std::string_view text) {
   T value{};
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size())
-    return std::nullopt;
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
@@ -28,7 +27,8 @@ std::optional<TftpFault> TftpFault::Parse(std::string_view text) {
   if (text == "no-options") return TftpFault{TftpFaultKind::NoOptions, 0, 0, {}};
   constexpr std::string_view kSilent = "silent-after=", kErrorAfter = "error-after=",
                              kError = "error=";
-  if (text.starts_with(kSilent)) return ParseAfter(TftpFaultKind::SilentAfter, text.substr(kSilent.size()));
+  if (text.starts_with(kSilent))
+    return ParseAfter(TftpFaultKind::SilentAfter, text.substr(kSilent.size()));
   if (text.starts_with(kErrorAfter))
     return ParseAfter(TftpFaultKind::ErrorAfter, text.substr(kErrorAfter.size()));
   if (text.starts_with(kError)) {

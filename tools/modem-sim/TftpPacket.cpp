@@ -51,9 +51,13 @@ Bytes TftpPacket::Data(uint16_t block, std::span<const uint8_t> payload) {
   return out;
 }
 
-uint16_t TftpPacket::Opcode(std::span<const uint8_t> datagram) { return Get16(datagram, 0); }
+uint16_t TftpPacket::Opcode(std::span<const uint8_t> datagram) {
+  return Get16(datagram, 0);
+}
 
-uint16_t TftpPacket::Number(std::span<const uint8_t> datagram) { return Get16(datagram, 2); }
+uint16_t TftpPacket::Number(std::span<const uint8_t> datagram) {
+  return Get16(datagram, 2);
+}
 
 std::string TftpPacket::ErrorText(std::span<const uint8_t> datagram) {
   std::string text;

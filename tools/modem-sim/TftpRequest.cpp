@@ -16,7 +16,7 @@ std::optional<std::string> TakeText(std::span<const uint8_t> d, size_t& at) {
   while (at < d.size() && d[at] != 0) ++at;
   if (at >= d.size()) return std::nullopt;
   std::string text(d.begin() + static_cast<std::ptrdiff_t>(start),
-                    d.begin() + static_cast<std::ptrdiff_t>(at));
+                   d.begin() + static_cast<std::ptrdiff_t>(at));
   ++at;
   return text;
 }

@@ -36,7 +36,9 @@ TftpTransfer::TftpTransfer(OwnedSocket socket, const TSockAddrIn& peer, std::str
   session_.OnComplete = [f] { f->Commit(); };
 }
 
-std::string TftpTransfer::PeerText() const { return AddressText(peer_); }
+std::string TftpTransfer::PeerText() const {
+  return AddressText(peer_);
+}
 
 bool TftpTransfer::TakeCompletion() {
   if (!session_.Completed() || completion_reported_) return false;
@@ -44,7 +46,9 @@ bool TftpTransfer::TakeCompletion() {
   return true;
 }
 
-void TftpTransfer::Start(Clock::time_point now) { Answer(session_.Start(), now); }
+void TftpTransfer::Start(Clock::time_point now) {
+  Answer(session_.Start(), now);
+}
 
 void TftpTransfer::OnReadable(Clock::time_point now) {
   std::vector<uint8_t> buffer(kReceiveBuffer);

@@ -141,9 +141,9 @@ void TftpWriteService::StartTransfer(const TftpRequest& request, const TSockAddr
   OwnedSocket socket = OwnedSocket::OpenBound(SOCK_DGRAM_, address_, 0, "tftp transfer");
   auto transfer = std::make_unique<TftpTransfer>(std::move(socket), from, request.FileName,
                                                  std::move(file), block_size, asked != 0, fault_);
-  LogLine("tftp: receiving \"" + request.FileName + "\" from " + AddressText(from) +
-          " on port " + std::to_string(transfer->LocalPort()) + ", blksize " +
-          std::to_string(block_size) + (asked ? " (option acknowledged)" : ""));
+  LogLine("tftp: receiving \"" + request.FileName + "\" from " + AddressText(from) + " on port " +
+          std::to_string(transfer->LocalPort()) + ", blksize " + std::to_string(block_size) +
+          (asked ? " (option acknowledged)" : ""));
   transfer->Start(now);
   transfers_.push_back(std::move(transfer));
 }
@@ -175,8 +175,8 @@ void TftpWriteService::RemoveFinished() {
     }
     const TftpWriteSession& s = t.Session();
     if (!s.Completed())
-      LogLine("tftp: failed \"" + t.Name() + "\" from " + t.PeerText() + ": " + s.Outcome() +
-              " (" + std::to_string(s.BytesStored()) + " bytes received, nothing stored)");
+      LogLine("tftp: failed \"" + t.Name() + "\" from " + t.PeerText() + ": " + s.Outcome() + " (" +
+              std::to_string(s.BytesStored()) + " bytes received, nothing stored)");
     it = transfers_.erase(it);
   }
 }

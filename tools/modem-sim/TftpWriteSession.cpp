@@ -13,13 +13,14 @@ const char kDiskFullText[] = "Disk full or allocation exceeded.";
 }  // namespace
 
 TftpWriteSession::TftpWriteSession(uint16_t block_size, bool acknowledge_options, TftpFault fault)
-    : block_size_(block_size), acknowledge_options_(acknowledge_options), fault_(std::move(fault)) {}
+    : block_size_(block_size),
+      acknowledge_options_(acknowledge_options),
+      fault_(std::move(fault)) {}
 
 Bytes TftpWriteSession::Start() {
   if (state_ != TftpSessionState::Idle) return {};
-  last_reply_ = acknowledge_options_
-                    ? TftpPacket::OptionAck("blksize", std::to_string(block_size_))
-                    : TftpPacket::Ack(0);
+  last_reply_ = acknowledge_options_ ? TftpPacket::OptionAck("blksize", std::to_string(block_size_))
+                                     : TftpPacket::Ack(0);
   SetState(TftpSessionState::Receiving);
   return last_reply_;
 }
@@ -66,13 +67,13 @@ Bytes TftpWriteSession::ReceiveData(std::span<const uint8_t> datagram) {
 
 Bytes TftpWriteSession::AcceptBlock(uint16_t block, std::span<const uint8_t> payload) {
   if (FaultDue(TftpFaultKind::SilentAfter)) {
-    SetState(TftpSessionState::Silent, "stopped answering after " + std::to_string(blocks_stored_) +
-                                           " blocks (fault)");
+    SetState(TftpSessionState::Silent,
+             "stopped answering after " + std::to_string(blocks_stored_) + " blocks (fault)");
     return {};
   }
   if (FaultDue(TftpFaultKind::ErrorAfter))
-    return Abort(kDiskFull, kDiskFullText, "disk full after " + std::to_string(blocks_stored_) +
-                                               " blocks (fault)");
+    return Abort(kDiskFull, kDiskFullText,
+                 "disk full after " + std::to_string(blocks_stored_) + " blocks (fault)");
   if (bytes_stored_ + payload.size() > kMaxFileBytes)
     return Abort(kDiskFull, kDiskFullText, "file larger than the modem's flash");
   bool last = payload.size() < block_size_;

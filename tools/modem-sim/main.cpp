@@ -12,7 +12,9 @@ namespace {
 // Set by SIGINT/SIGTERM; the loop then ends and unfinished uploads are removed.
 volatile std::sig_atomic_t stop_signal = 0;
 
-void RequestStop(int) { stop_signal = 1; }
+void RequestStop(int) {
+  stop_signal = 1;
+}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "framework/controls/Label.h"
 #include "framework/controls/Memo.h"
 #include "framework/controls/RadioGroup.h"
+#include "framework/core/Exception.h"
 
 namespace fw::test {
 namespace {
@@ -565,6 +566,12 @@ TEST_F(ControlsTest, BadInputNeverCrashes) {
   Key(VK_TAB);
   Type("abc");
   Pump();
+  // A parent cycle is refused.
+  auto* outer = Create<TCustomControl>(form_);
+  auto* inner = Create<TCustomControl>(form_);
+  inner->SetParent(outer);
+  EXPECT_THROW(outer->SetParent(inner), EInvalidOperation);
+  EXPECT_THROW(outer->SetParent(outer), EInvalidOperation);
   delete group;  // removing a control while the form holds pointers to it
   Key(VK_DOWN);
   SUCCEED();

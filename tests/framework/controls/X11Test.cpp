@@ -152,7 +152,8 @@ class X11Test : public ::testing::Test {
 };
 
 TEST_F(X11Test, ClickTypingAndCloseThroughTheXServer) {
-  if (!Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(Installed("xdotool")) << "xdotool is missing: run scripts/setup";
+  ASSERT_TRUE(Installed("import")) << "imagemagick is missing: run scripts/setup";
   auto* form = Create<TForm>(Application);
   form->SetCaption("X11 Button Form");
   form->SetPosition(TPosition::poScreenCenter);
@@ -177,14 +178,12 @@ TEST_F(X11Test, ClickTypingAndCloseThroughTheXServer) {
   Run("mousemove --window " + window + " 100 65 click 1");
   EXPECT_TRUE(PumpUntil([&] { return clicks == 1; }));
   // What the server shows is the form's bitmap: the button's face colour.
-  if (Installed("import")) {
-    uint32_t rgb = ColorToPixel(clBtnFace);
-    std::string face = "srgb(" + std::to_string(rgb >> 16) + "," + std::to_string((rgb >> 8) & 0xFF) + "," +
-                       std::to_string(rgb & 0xFF) + ")";
-    std::string pixel = Shell("import -display " + xvfb_->Name() + " -window " + window +
-                              " -crop 1x1+60+70 txt:- | tail -1");
-    EXPECT_NE(pixel.find(face), std::string::npos) << pixel;
-  }
+  uint32_t rgb = ColorToPixel(clBtnFace);
+  std::string face = "srgb(" + std::to_string(rgb >> 16) + "," + std::to_string((rgb >> 8) & 0xFF) + "," +
+                     std::to_string(rgb & 0xFF) + ")";
+  std::string pixel =
+      Shell("import -display " + xvfb_->Name() + " -window " + window + " -crop 1x1+60+70 txt:- | tail -1");
+  EXPECT_NE(pixel.find(face), std::string::npos) << pixel;
   // Typed text goes through the input method into the focused edit.
   edit->SetFocus();
   Run("type --window " + window + " 'a1.b'");

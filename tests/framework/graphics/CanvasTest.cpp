@@ -315,6 +315,11 @@ TEST(CanvasPixels, FarAwayCoordinatesAreHarmless) {
   EXPECT_EQ(canvas.Pixel(kMin, kMin), clNone);
   TRect huge = Rect(kMin, kMin, kMax, kMax);
   canvas.DrawText("far away", huge, DT_WORDBREAK | DT_CENTER);
+  canvas.SetFont(TFont());
+  canvas.TextOut(kMax, kMax, "far away");
+  canvas.TextOut(kMin, kMin, "far away");
+  canvas.TextRect(huge, kMax, kMin, "far away");
+  canvas.Draw(kMax, kMax, Filled(2, 2, clBlack));
   canvas.CopyRect(Rect(kMin, kMin, kMax, kMax), Filled(2, 2, clBlack), Rect(0, 0, 2, 2));
   canvas.CopyRect(Rect(0, 0, 2, 2), Filled(2, 2, clBlack), Rect(kMin, kMin, kMax, kMax));
 }

@@ -20,6 +20,8 @@ class TPeerProcess {
   bool Running() const;
 
   static uint16_t FreePort();
+  // Connects to 127.0.0.1:port, reads for ms milliseconds and returns what came.
+  static std::string ReadFor(uint16_t port, int ms);
   static bool Installed(const std::string& path);
   // A fresh folder under the system's temporary folder.
   static std::string MakeTempDir();

@@ -9,6 +9,7 @@
 #include "../../telnet/ScriptedServer.h"
 #include "../../telnet/TelnetFixture.h"
 #include "PeerProcess.h"
+#include "telnet/TelnetParser.h"
 
 using namespace tn;
 using namespace tn::test;
@@ -99,12 +100,22 @@ TEST_F(TelnetPeers, TelnetdWaitsForAnswersToItsOptions) {
   if (!TPeerProcess::Installed("/usr/sbin/telnetd")) GTEST_SKIP() << "inetutils-telnetd missing";
   uint16_t port = StartTelnetd("Welcome to Hollin B07");
   ASSERT_NE(port, 0);
+  // What the server sends to a client that answers nothing, read raw.
+  std::string raw = TPeerProcess::ReadFor(port, 800);
+  TTranscriptSink wire;
+  TTelnetParser parser(wire);
+  std::vector<uint8_t> bytes(raw.begin(), raw.end());
+  bytes.push_back(0);
+  parser.Parse(bytes.data(), raw.size());
+  ASSERT_TRUE(OnlyOptions(wire.Events)) << Show(raw);
+
   Telnet->SetRemotePort(port);
   Telnet->Connect("127.0.0.1");
   Events.clear();
-  // Unanswered, the server keeps its greeting back: only option requests.
-  PumpUntil([] { return false; }, 1000);
-  EXPECT_TRUE(OnlyOptions(Events)) << ::testing::PrintToString(Events);
+  PumpUntil([] { return false; }, 800);
+  // The same requests, as Do/Will events in the order they were sent, and no
+  // greeting while they stay unanswered.
+  EXPECT_EQ(Events, wire.Events);
   EXPECT_TRUE(Received.empty());
   Telnet->Disconnect();
 }

@@ -27,6 +27,7 @@ class ChildProcess {
 };
 
 // Runs a program to its end (killed after timeout_ms); its exit status.
-int RunProgram(const std::vector<std::string>& argv, int timeout_ms, const std::string& log_path = {});
+int RunProgram(const std::vector<std::string>& argv, int timeout_ms,
+               const std::string& log_path = {});
 
 }  // namespace modemsim::test

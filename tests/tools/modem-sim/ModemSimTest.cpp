@@ -15,7 +15,9 @@ using namespace test;
 
 const std::string kOptionRequests = "\xFF\xFD\x18\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x1F";
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // What the wizard decides from a greeting: both marks, the welcome only, or neither.
 struct GreetingCase {
@@ -89,7 +91,8 @@ TEST(ModemSimTftp, AnswersFromAFreshPortAndStoresTheWholeFile) {
   EXPECT_NE(oack->Port, sim.TftpPort());
   for (uint16_t block = 1; block <= 3; ++block) {
     size_t at = (block - 1) * 1024u, n = std::min<size_t>(1024, content.size() - at);
-    peer.SendTo(oack->Port, DataPacket(block, Bytes(content.begin() + at, content.begin() + at + n)));
+    peer.SendTo(oack->Port,
+                DataPacket(block, Bytes(content.begin() + at, content.begin() + at + n)));
     if (block == 2) {
       // A packet from a stranger on the transfer port gets ERROR 5 and changes nothing.
       UdpPeer stranger;
@@ -165,16 +168,34 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Answer{"Default", {}, kWizardRequest, TftpPacket::OptionAck("blksize", "1024")},
         Answer{"NoOptions", {"--tftp-fault", "no-options"}, kWizardRequest, TftpPacket::Ack(0)},
-        Answer{"ErrorFault", {"--tftp-fault", "error=8:Option negotiation failed."}, kWizardRequest,
+        Answer{"ErrorFault",
+               {"--tftp-fault", "error=8:Option negotiation failed."},
+               kWizardRequest,
                TftpPacket::Error(8, "Option negotiation failed.")},
-        Answer{"ErrorFaultWithColonInText", {"--tftp-fault", "error=0:busy: later"}, kWizardRequest,
+        Answer{"ErrorFaultWithColonInText",
+               {"--tftp-fault", "error=0:busy: later"},
+               kWizardRequest,
                TftpPacket::Error(0, "busy: later")},
         Answer{"TimeoutFault", {"--tftp-fault", "timeout"}, kWizardRequest, std::nullopt},
-        Answer{"BlksizeOutOfRangeIsIgnored", {}, WriteRequest("f", {{"blksize", "7"}}), TftpPacket::Ack(0)},
-        Answer{"ReadRequest", {}, WriteRequest("VIDorud.bin", {}, 1), TftpPacket::Error(2, "Access violation.")},
-        Answer{"ParentPath", {}, WriteRequest("../VIDorud.bin"), TftpPacket::Error(2, "Access violation.")},
-        Answer{"AbsolutePath", {}, WriteRequest("/tmp/VIDorud.bin"), TftpPacket::Error(2, "Access violation.")},
-        Answer{"NetasciiMode", {}, WriteRequest("f", {}, 2, "netascii"),
+        Answer{"BlksizeOutOfRangeIsIgnored",
+               {},
+               WriteRequest("f", {{"blksize", "7"}}),
+               TftpPacket::Ack(0)},
+        Answer{"ReadRequest",
+               {},
+               WriteRequest("VIDorud.bin", {}, 1),
+               TftpPacket::Error(2, "Access violation.")},
+        Answer{"ParentPath",
+               {},
+               WriteRequest("../VIDorud.bin"),
+               TftpPacket::Error(2, "Access violation.")},
+        Answer{"AbsolutePath",
+               {},
+               WriteRequest("/tmp/VIDorud.bin"),
+               TftpPacket::Error(2, "Access violation.")},
+        Answer{"NetasciiMode",
+               {},
+               WriteRequest("f", {}, 2, "netascii"),
                TftpPacket::Error(4, "Illegal TFTP operation.")},
         Answer{"Malformed", {}, Bytes{0, 2, 'f'}, TftpPacket::Error(4, "Illegal TFTP operation.")},
         Answer{"StrayData", {}, DataPacket(1, Bytes(4)), std::nullopt}),

@@ -27,9 +27,9 @@ TEST(TftpRequest, MalformedRequestsAreRejected) {
   const Bytes cases[] = {
       {},
       {0, 2},
-      {0, 2, 'a'},                 // name without its zero
-      {0, 2, 'a', 0, 'o', 'c'},    // mode without its zero
-      {0, 3, 'a', 0, 'o', 0},      // not a request
+      {0, 2, 'a'},               // name without its zero
+      {0, 2, 'a', 0, 'o', 'c'},  // mode without its zero
+      {0, 3, 'a', 0, 'o', 0},    // not a request
   };
   for (const Bytes& c : cases) EXPECT_FALSE(TftpRequest::Parse(c)) << c.size() << " bytes";
   // A trailing option without its value is dropped, not fatal.
@@ -45,9 +45,18 @@ TEST(TftpRequest, OnlyPlainNamesMayBeStored) {
     std::string name;
     bool plain;
   } cases[] = {
-      {"VIDorud.bin", true}, {"image-2.bin", true}, {"", false}, {".", false}, {"..", false},
-      {"../etc/passwd", false}, {"/etc/passwd", false}, {"a/b", false}, {"a\\b", false},
-      {"x..y", false}, {std::string("a\x01", 2), false}, {std::string(256, 'a'), false},
+      {"VIDorud.bin", true},
+      {"image-2.bin", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"../etc/passwd", false},
+      {"/etc/passwd", false},
+      {"a/b", false},
+      {"a\\b", false},
+      {"x..y", false},
+      {std::string("a\x01", 2), false},
+      {std::string(256, 'a'), false},
   };
   for (const Case& c : cases) {
     TftpRequest r;
@@ -57,10 +66,26 @@ TEST(TftpRequest, OnlyPlainNamesMayBeStored) {
 }
 
 TEST(ModemOptions, ParsesEveryOption) {
-  ModemOptions o = ModemOptions::Parse(
-      {"--address", "127.0.0.1", "--telnet-port", "2323", "--tftp-port", "0", "--greeting", "wrong-modem",
-       "--split-greeting", "--split-delay", "50", "--store", "/tmp", "--tftp-fault", "error=8:No options here: sorry",
-       "--once", "--ready-file", "r", "--port-file", "p"});
+  ModemOptions o = ModemOptions::Parse({"--address",
+                                        "127.0.0.1",
+                                        "--telnet-port",
+                                        "2323",
+                                        "--tftp-port",
+                                        "0",
+                                        "--greeting",
+                                        "wrong-modem",
+                                        "--split-greeting",
+                                        "--split-delay",
+                                        "50",
+                                        "--store",
+                                        "/tmp",
+                                        "--tftp-fault",
+                                        "error=8:No options here: sorry",
+                                        "--once",
+                                        "--ready-file",
+                                        "r",
+                                        "--port-file",
+                                        "p"});
   EXPECT_EQ(o.Address, fw::net::HToNL(0x7F000001));
   EXPECT_EQ(o.TelnetPort, 2323);
   EXPECT_EQ(o.TftpPort, 0);
@@ -81,7 +106,8 @@ TEST(ModemOptions, FaultsParse) {
     const char* text;
     TftpFaultKind kind;
     uint32_t blocks;
-  } cases[] = {{"none", TftpFaultKind::None, 0}, {"timeout", TftpFaultKind::Timeout, 0},
+  } cases[] = {{"none", TftpFaultKind::None, 0},
+               {"timeout", TftpFaultKind::Timeout, 0},
                {"silent-after=3", TftpFaultKind::SilentAfter, 3},
                {"error-after=0", TftpFaultKind::ErrorAfter, 0},
                {"no-options", TftpFaultKind::NoOptions, 0}};
@@ -98,10 +124,19 @@ TEST(ModemOptions, FaultsParse) {
 
 TEST(ModemOptions, BadInputIsAUsageError) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"--telnet-port"}, {"--telnet-port", "65536"}, {"--tftp-port", "-1"},
-      {"--tftp-port", "12x"}, {"--address", "localhost"}, {"--address", "255.255.255.255"},
-      {"--greeting", "friendly"}, {"--tftp-fault", "error=8"}, {"--tftp-fault", "error=70000:x"},
-      {"--tftp-fault", "silent-after=-1"}, {"--tftp-fault", "silent-after="}, {"--store", ""},
+      {"--bogus"},
+      {"--telnet-port"},
+      {"--telnet-port", "65536"},
+      {"--tftp-port", "-1"},
+      {"--tftp-port", "12x"},
+      {"--address", "localhost"},
+      {"--address", "255.255.255.255"},
+      {"--greeting", "friendly"},
+      {"--tftp-fault", "error=8"},
+      {"--tftp-fault", "error=70000:x"},
+      {"--tftp-fault", "silent-after=-1"},
+      {"--tftp-fault", "silent-after="},
+      {"--store", ""},
       {"--split-delay", "-5"},
   };
   for (const auto& args : cases) EXPECT_THROW(ModemOptions::Parse(args), EUsageError) << args[0];

@@ -16,13 +16,13 @@ struct Client {
 };
 
 std::vector<std::string> TftpHpa(const std::string& local, uint16_t port) {
-  return {"/usr/bin/tftp", "127.0.0.1", std::to_string(port), "-m", "binary", "-c", "put", local,
-          "VIDorud.bin"};
+  return {"/usr/bin/tftp", "127.0.0.1", std::to_string(port), "-m", "binary", "-c",
+          "put",           local,       "VIDorud.bin"};
 }
 
 std::vector<std::string> AtftpBlksize1024(const std::string& local, uint16_t port) {
-  return {"/usr/bin/atftp", "--option", "blksize 1024", "-p", "-l", local, "-r", "VIDorud.bin",
-          "127.0.0.1", std::to_string(port)};
+  return {"/usr/bin/atftp", "--option",  "blksize 1024",      "-p", "-l", local, "-r",
+          "VIDorud.bin",    "127.0.0.1", std::to_string(port)};
 }
 
 class PeerUpload : public testing::TestWithParam<Client> {};
@@ -45,7 +45,8 @@ TEST_P(PeerUpload, StoresAnIdenticalFileAndExitsWithOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, PeerUpload,
-                         testing::Values(Client{"TftpHpa", TftpHpa}, Client{"AtftpBlksize1024", AtftpBlksize1024}),
+                         testing::Values(Client{"TftpHpa", TftpHpa},
+                                         Client{"AtftpBlksize1024", AtftpBlksize1024}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

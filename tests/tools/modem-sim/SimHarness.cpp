@@ -47,9 +47,10 @@ std::vector<std::string> TempFolder::Names() const {
 
 RunningSim::RunningSim(const std::vector<std::string>& extra) {
   std::filesystem::path ready = work_.Path() / "ready", ports = work_.Path() / "ports";
-  std::vector<std::string> argv = {MODEM_SIM_PATH, "--address", "127.0.0.1", "--telnet-port", "0",
-                                   "--tftp-port", "0", "--store", store_.Path().string(),
-                                   "--ready-file", ready.string(), "--port-file", ports.string()};
+  std::vector<std::string> argv = {
+      MODEM_SIM_PATH, "--address",   "127.0.0.1",   "--telnet-port",        "0",
+      "--tftp-port",  "0",           "--store",     store_.Path().string(), "--ready-file",
+      ready.string(), "--port-file", ports.string()};
   argv.insert(argv.end(), extra.begin(), extra.end());
   process_ = std::make_unique<ChildProcess>(argv, (work_.Path() / "log").string());
   for (int i = 0; i < 500 && !std::filesystem::exists(ready); ++i) {
@@ -59,7 +60,8 @@ RunningSim::RunningSim(const std::vector<std::string>& extra) {
   std::istringstream lines(ReadText(ports));
   std::string service;
   unsigned port = 0;
-  while (lines >> service >> port) (service == "telnet" ? telnet_port_ : tftp_port_) = static_cast<uint16_t>(port);
+  while (lines >> service >> port)
+    (service == "telnet" ? telnet_port_ : tftp_port_) = static_cast<uint16_t>(port);
 }
 
 RunningSim::~RunningSim() {
@@ -67,13 +69,17 @@ RunningSim::~RunningSim() {
   process_->Wait(5000);
 }
 
-std::string RunningSim::Log() const { return ReadText(work_.Path() / "log"); }
+std::string RunningSim::Log() const {
+  return ReadText(work_.Path() / "log");
+}
 
 UdpPeer::UdpPeer() : socket_(Socket(AF_INET_, SOCK_DGRAM_, 0)) {
   Bind(socket_, MakeAddress(kLoopback, 0));
 }
 
-UdpPeer::~UdpPeer() { CloseSocket(socket_); }
+UdpPeer::~UdpPeer() {
+  CloseSocket(socket_);
+}
 
 void UdpPeer::SendTo(uint16_t port, const Bytes& datagram) {
   fw::net::SendTo(socket_, datagram.data(), static_cast<int>(datagram.size()), 0,
@@ -115,9 +121,11 @@ std::string ReadGreeting(uint16_t port, int window_ms) {
   if (Connect(s, MakeAddress(kLoopback, port)) == 0) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(window_ms);
     for (;;) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
       std::vector<TSocket> read = {s};
-      if (left.count() <= 0 || Select(&read, nullptr, nullptr, static_cast<int>(left.count())) <= 0) break;
+      if (left.count() <= 0 || Select(&read, nullptr, nullptr, static_cast<int>(left.count())) <= 0)
+        break;
       char buffer[4096];
       int got = Recv(s, buffer, sizeof(buffer), 0);
       if (got <= 0) break;
@@ -128,8 +136,9 @@ std::string ReadGreeting(uint16_t port, int window_ms) {
   return text;
 }
 
-Bytes WriteRequest(const std::string& name, const std::vector<std::pair<std::string, std::string>>& options,
-                   uint16_t opcode, const std::string& mode) {
+Bytes WriteRequest(const std::string& name,
+                   const std::vector<std::pair<std::string, std::string>>& options, uint16_t opcode,
+                   const std::string& mode) {
   Bytes out = {0, static_cast<uint8_t>(opcode)};
   auto put = [&out](const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());

@@ -20,7 +20,9 @@ struct Recorder {
   }
 };
 
-Bytes Payload(size_t n, uint8_t fill) { return Bytes(n, fill); }
+Bytes Payload(size_t n, uint8_t fill) {
+  return Bytes(n, fill);
+}
 
 TEST(TftpWriteSession, LockStepWithDuplicatesAndDally) {
   TftpWriteSession s(8, true, {});
@@ -33,20 +35,22 @@ TEST(TftpWriteSession, LockStepWithDuplicatesAndDally) {
     size_t size;
     Bytes answer;
   } steps[] = {
-      {0, 8, {}},                        // block 0 before any data: nothing
-      {1, 8, TftpPacket::Ack(1)},        //
-      {1, 8, TftpPacket::Ack(1)},        // duplicate: ACK again, not stored
-      {3, 8, {}},                        // ahead of the window: ignored
-      {2, 8, TftpPacket::Ack(2)},        //
-      {3, 5, TftpPacket::Ack(3)},        // short block: the end
-      {3, 5, TftpPacket::Ack(3)},        // our last ACK was lost: again
-      {2, 8, {}},                        // older than the last: nothing
+      {0, 8, {}},                  // block 0 before any data: nothing
+      {1, 8, TftpPacket::Ack(1)},  //
+      {1, 8, TftpPacket::Ack(1)},  // duplicate: ACK again, not stored
+      {3, 8, {}},                  // ahead of the window: ignored
+      {2, 8, TftpPacket::Ack(2)},  //
+      {3, 5, TftpPacket::Ack(3)},  // short block: the end
+      {3, 5, TftpPacket::Ack(3)},  // our last ACK was lost: again
+      {2, 8, {}},                  // older than the last: nothing
   };
   for (const Step& step : steps)
-    EXPECT_EQ(s.Receive(DataPacket(step.block, Payload(step.size, uint8_t(step.block)))), step.answer)
+    EXPECT_EQ(s.Receive(DataPacket(step.block, Payload(step.size, uint8_t(step.block)))),
+              step.answer)
         << "block " << step.block;
   Bytes expected = Payload(8, 1);
-  for (Bytes part : {Payload(8, 2), Payload(5, 3)}) expected.insert(expected.end(), part.begin(), part.end());
+  for (Bytes part : {Payload(8, 2), Payload(5, 3)})
+    expected.insert(expected.end(), part.begin(), part.end());
   EXPECT_EQ(r.stored, expected);
   EXPECT_EQ(r.completions, 1);
   EXPECT_TRUE(s.Completed());
@@ -66,7 +70,8 @@ TEST(TftpWriteSession, BlockNumbersWrapAfter65535) {
     ASSERT_EQ(s.Receive(DataPacket(block, Payload(8, 7))), TftpPacket::Ack(block)) << i;
   // The block after 65535 is 0; 65537 full blocks have gone by, block 2 now.
   EXPECT_EQ(block, 2);
-  EXPECT_EQ(s.Receive(DataPacket(1, Payload(8, 7))), TftpPacket::Ack(1));  // duplicate after the wrap
+  EXPECT_EQ(s.Receive(DataPacket(1, Payload(8, 7))),
+            TftpPacket::Ack(1));  // duplicate after the wrap
   EXPECT_EQ(s.Receive(DataPacket(2, {})), TftpPacket::Ack(2));
   EXPECT_EQ(r.stored.size(), 65537u * 8);
   EXPECT_EQ(r.completions, 1);
@@ -91,7 +96,8 @@ TEST(TftpWriteSession, RetransmissionCountRestartsWithEachBlock) {
   s.Start();
   for (int i = 0; i < TftpWriteSession::kMaxRetransmits; ++i) s.Timeout();
   EXPECT_EQ(s.Receive(DataPacket(1, Payload(8, 1))), TftpPacket::Ack(1));
-  for (int i = 0; i < TftpWriteSession::kMaxRetransmits; ++i) EXPECT_EQ(s.Timeout(), TftpPacket::Ack(1));
+  for (int i = 0; i < TftpWriteSession::kMaxRetransmits; ++i)
+    EXPECT_EQ(s.Timeout(), TftpPacket::Ack(1));
   EXPECT_EQ(s.State(), TftpSessionState::Receiving);
 }
 
@@ -123,18 +129,36 @@ TEST_P(TftpWriteSessionEnds, AnswersAndStoresNothingMore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TftpWriteSessionEnds,
-    testing::Values(
-        EarlyEnd{"SilentAfterOne", {TftpFaultKind::SilentAfter, 1, 0, {}}, DataPacket(2, Bytes(2)), {},
-                 TftpSessionState::Silent},
-        EarlyEnd{"ErrorAfterOne", {TftpFaultKind::ErrorAfter, 1, 0, {}}, DataPacket(2, Bytes(2)),
-                 TftpPacket::Error(3, "Disk full or allocation exceeded."), TftpSessionState::Closed},
-        EarlyEnd{"BlockLargerThanBlksize", {}, DataPacket(2, Bytes(9)),
-                 TftpPacket::Error(4, "Illegal TFTP operation."), TftpSessionState::Closed},
-        EarlyEnd{"NotData", {}, TftpPacket::Ack(1), TftpPacket::Error(4, "Illegal TFTP operation."),
-                 TftpSessionState::Closed},
-        EarlyEnd{"ShortDatagram", {}, Bytes{0, 3, 0}, TftpPacket::Error(4, "Illegal TFTP operation."),
-                 TftpSessionState::Closed},
-        EarlyEnd{"ClientError", {}, TftpPacket::Error(0, "user cancelled"), {}, TftpSessionState::Closed}),
+    testing::Values(EarlyEnd{"SilentAfterOne",
+                             {TftpFaultKind::SilentAfter, 1, 0, {}},
+                             DataPacket(2, Bytes(2)),
+                             {},
+                             TftpSessionState::Silent},
+                    EarlyEnd{"ErrorAfterOne",
+                             {TftpFaultKind::ErrorAfter, 1, 0, {}},
+                             DataPacket(2, Bytes(2)),
+                             TftpPacket::Error(3, "Disk full or allocation exceeded."),
+                             TftpSessionState::Closed},
+                    EarlyEnd{"BlockLargerThanBlksize",
+                             {},
+                             DataPacket(2, Bytes(9)),
+                             TftpPacket::Error(4, "Illegal TFTP operation."),
+                             TftpSessionState::Closed},
+                    EarlyEnd{"NotData",
+                             {},
+                             TftpPacket::Ack(1),
+                             TftpPacket::Error(4, "Illegal TFTP operation."),
+                             TftpSessionState::Closed},
+                    EarlyEnd{"ShortDatagram",
+                             {},
+                             Bytes{0, 3, 0},
+                             TftpPacket::Error(4, "Illegal TFTP operation."),
+                             TftpSessionState::Closed},
+                    EarlyEnd{"ClientError",
+                             {},
+                             TftpPacket::Error(0, "user cancelled"),
+                             {},
+                             TftpSessionState::Closed}),
     [](const testing::TestParamInfo<EarlyEnd>& info) { return info.param.name; });
 
 TEST(TftpWriteSession, StoreFailureIsDiskFullAndNotCompleted) {
@@ -142,7 +166,8 @@ TEST(TftpWriteSession, StoreFailureIsDiskFullAndNotCompleted) {
   s.Start();
   s.OnBlock = [](const uint8_t*, size_t) {};
   s.OnComplete = [] { throw fw::Exception("cannot rename"); };
-  EXPECT_EQ(s.Receive(DataPacket(1, Payload(3, 1))), TftpPacket::Error(3, "Disk full or allocation exceeded."));
+  EXPECT_EQ(s.Receive(DataPacket(1, Payload(3, 1))),
+            TftpPacket::Error(3, "Disk full or allocation exceeded."));
   EXPECT_FALSE(s.Completed());
   EXPECT_EQ(s.Outcome(), "cannot rename");
 }
