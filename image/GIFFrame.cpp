@@ -301,6 +301,7 @@ void TGIFFrame::Encode() {
     };
   if (owner_) owner_->ReportProgress(fw::TProgressStage::psStarting, 0, "");
   item_->Data = TGIFEncoder::Encode(rows, bitmap_->Width(), depth, progress);
+  interlaced_ = false;  // the encoder writes the rows in order
   if (owner_) owner_->ReportProgress(fw::TProgressStage::psEnding, 100, "");
 }
 

@@ -100,7 +100,9 @@ void TApplication::PumpEvents(int timeout_ms) {
 }
 
 bool TApplication::PeekMessage(TMsg& msg, unsigned remove) {
-  if (queue_.empty()) PumpEvents(0);
+  // Socket and input events are looked for on every call, so a handler that
+  // keeps posting messages cannot starve them.
+  PumpEvents(0);
   if (!queue_.empty()) {
     msg = queue_.front();
     if (remove & PM_REMOVE) queue_.pop_front();

@@ -13,6 +13,18 @@ namespace {
 
 // The face every unknown name ends up with.
 constexpr const char* kFallbackFamily = "sans-serif";
+// Faces of the platform the forms were laid out for, and the installed face
+// closest to each in width: the forms' fixed-size captions were measured
+// with the original, and a wider face would clip them.
+struct Substitute {
+  const char* name;
+  const char* replacement;
+};
+constexpr Substitute kSubstitutes[] = {
+    {"MS Sans Serif", "Liberation Sans"},
+    {"Arial", "Liberation Sans"},
+    {"Tahoma", "Liberation Sans"},
+};
 // Faces at more sizes than this are dropped all at once; a form uses a handful.
 constexpr size_t kMaxFaces = 64;
 
@@ -82,6 +94,8 @@ const TFontEngine::Resolution& TFontEngine::Resolve(const std::string& name, boo
   if (it != resolved_.end()) return it->second;
   Resolution r;
   if (!name.empty()) r = Match(name, bold, italic, true);
+  for (const Substitute& s : kSubstitutes)
+    if (r.file.empty() && SameFamily(name, s.name)) r = Match(s.replacement, bold, italic, true);
   if (r.file.empty()) r = Match(kFallbackFamily, bold, italic, false);
   return resolved_.emplace(key, r).first->second;
 }

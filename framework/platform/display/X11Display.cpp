@@ -498,6 +498,19 @@ std::unique_ptr<TDisplayBackend> CreateX11Backend(std::string& error) {
     error = "The X display needs a 24- or 32-bit TrueColor visual";
     return nullptr;
   }
+  // Our rows are 32-bit words: the server must keep that depth in 32 bits.
+  int formats = 0;
+  bool words = false;
+  if (XPixmapFormatValues* list = XListPixmapFormats(display, &formats)) {
+    for (int i = 0; i < formats; ++i)
+      if (list[i].depth == depth && list[i].bits_per_pixel == 32) words = true;
+    XFree(list);
+  }
+  if (!words) {
+    XCloseDisplay(display);
+    error = "The X display does not store 24-bit pixels in 32 bits";
+    return nullptr;
+  }
   return std::make_unique<TX11Display>(display);
 }
 

@@ -44,22 +44,29 @@ TEST(FontLookup, NamesResolveWithFallbackToSans) {
   font.SetStyle(fsBold);
   EXPECT_EQ(FileName(ResolvedFontFile(font)), "DejaVuSans-Bold.ttf");
   // Names that are not installed all end up with the sans-serif face.
-  for (const char* name : {"MS Sans Serif", "No Such Face 4711", ""}) {
+  for (const char* name : {"No Such Face 4711", ""}) {
     TFont other;
     other.SetName(name);
     EXPECT_EQ(FileName(ResolvedFontFile(other)), "DejaVuSans.ttf") << name;
   }
-  // The form's own face name draws exactly what the pinned face draws.
-  TBitmap pinned = Filled(200, 40, clWhite), fallback = Filled(200, 40, clWhite);
-  for (auto [bitmap, name] : {std::pair{&pinned, kFace}, std::pair{&fallback, "MS Sans Serif"}}) {
-    TFont f = Pinned(11);
-    f.SetName(name);
-    bitmap->Canvas().SetFont(f);
-    TRect r = Rect(0, 0, 120, 40);
-    bitmap->Canvas().DrawText("&Back  Next >  Cancel", r, DT_WORDBREAK);
-  }
-  EXPECT_TRUE(test::SamePixels(pinned, fallback));
-  EXPECT_FALSE(InkBounds(fallback, clWhite).IsEmpty());
+}
+
+// The forms' face takes the installed face closest to it in width, so their
+// fixed-size captions are not clipped.
+TEST(FontLookup, FormFaceTakesTheNarrowSubstitute) {
+  TFont liberation;
+  liberation.SetName("Liberation Sans");
+  if (FileName(ResolvedFontFile(liberation)) != "LiberationSans-Regular.ttf")
+    GTEST_SKIP() << "Liberation Sans is not installed";
+  TFont form;
+  form.SetName("MS Sans Serif");
+  EXPECT_EQ(FileName(ResolvedFontFile(form)), "LiberationSans-Regular.ttf");
+  form.SetStyle(fsBold);
+  EXPECT_EQ(FileName(ResolvedFontFile(form)), "LiberationSans-Bold.ttf");
+  form.SetHeight(19);
+  TBitmap b = Filled(10, 10, clWhite);
+  b.Canvas().SetFont(form);
+  EXPECT_LE(b.Canvas().TextWidth("Firmware successfully installed"), 297);
 }
 
 TEST(FontLookup, MetricsAndSizes) {
