@@ -1,6 +1,7 @@
 #include "image/GIFImage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "framework/core/Exception.h"
