@@ -1,7 +1,13 @@
 #include "app/Unit1.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+#include "app/FormView.h"
 #include "app/WindowIcon.h"
 #include "framework/core/Stream.h"
+#include "framework/platform/FileRoutines.h"
 #include "image/LogoData.h"
 #include "ui/WizardButtons.h"
 
@@ -24,7 +30,9 @@ T* Make(TForm1* form, fw::TWinControl* parent, const char* name) {
   T* component = fw::Create<T>(form);
   component->BeginLoading();
   component->SetName(name);
-  if (parent) component->SetParent(parent);
+  if constexpr (std::is_base_of_v<fw::TControl, T>) {
+    if (parent) component->SetParent(parent);
+  }
   return component;
 }
 
@@ -64,7 +72,7 @@ void SetButton(ui::TWizardNavigateButton& button, const char* caption, int width
 
 }  // namespace
 
-TForm1::TForm1(fw::TComponent* owner) : fw::TForm(owner) {
+TForm1::TForm1(fw::TComponent* owner) : fw::TForm(owner), view_(std::make_unique<TFormView>(*this)) {
   BeginLoading();
   CreateComponents();
   // Loaded() now runs everywhere, as after reading a form definition: the
@@ -104,6 +112,7 @@ void TForm1::CreateComponents() {
   CreateResultPage();
   CreateTransferPage();
   CreateCompletionPages();
+  CreateProtocolComponents();
   WireEvents();
   SetActiveControl(WizardWelcomePage1);
 }
@@ -264,6 +273,17 @@ void TForm1::CreateCompletionPages() {
       MakeFont(13, true), kCentred | kFixedSize);
 }
 
+void TForm1::CreateProtocolComponents() {
+  TFTP1 = Make<tftp::TTrivialFTP>(this, nullptr, "TFTP1");
+  TFTP1->SetPort(69);
+  TFTP1->SetRequestedBlockSize(1024);
+  TFTP1->SetReceiveTimeout(4000);
+  TFTP1->SetBroadcastEnabled(true);
+  TFTP1->SetActive(true);  // applied when loading ends
+  Telnet1 = Make<tn::TTelnet>(this, nullptr, "Telnet1");
+  Telnet1->SetFirewallPort(80);
+}
+
 void TForm1::WireEvents() {
   using std::placeholders::_1;
   using std::placeholders::_2;
@@ -284,25 +304,254 @@ void TForm1::WireEvents() {
   WizardInteriorPage6->OnFinishButtonClick = std::bind(&TForm1::WizardInteriorPage6FinishButtonClick, this, _1, _2);
   WizardInteriorPage3->OnFinishButtonClick = std::bind(&TForm1::WizardInteriorPage3FinishButtonClick, this, _1, _2);
   Wizard1->SetOnCancelButtonClick(std::bind(&TForm1::Wizard1CancelButtonClick, this, _1));
+  using std::placeholders::_3;
+  Telnet1->OnDataIn = std::bind(&TForm1::Telnet1DataIn, this, _1, _2);
+  TFTP1->OnWork = std::bind(&TForm1::TFTP1Work, this, _1, _2, _3);
+  TFTP1->OnStatus = std::bind(&TForm1::TFTP1Status, this, _1, _2, _3);
 }
 
-// ---- Handlers: bound above; their behaviour comes with the upgrade flow ----
+// ---- Handlers ----
 
-void TForm1::WizardWelcomePage1NextButtonClick(fw::TComponent*, bool&) {}
-void TForm1::RadioGroup1Click(fw::TComponent*) {}
-void TForm1::RadioGroup2Click(fw::TComponent*) {}
-void TForm1::RadioGroup3Click(fw::TComponent*) {}
-void TForm1::WizardInteriorPage1EnterPage(fw::TComponent*, ui::TWizardCustomPage*) {}
-void TForm1::WizardInteriorPage1NextButtonClick(fw::TComponent*, bool&) {}
+namespace {
+
+using V = TViewControl;
+using O = TViewOption;
+using ui::bkBack;
+using ui::bkCancel;
+using ui::bkFinish;
+using ui::bkNext;
+using ui::ButtonBit;
+
+constexpr const char* kFirmware = "VIDorud.bin";
+constexpr const char* kRestartProgram = "restart.exe";
+constexpr int kProbePauseMs = 2000;
+constexpr int kMovedLabelTop = 140;
+
+constexpr ui::TWizardButtonSet kBackNextCancel = ButtonBit(bkBack) | ButtonBit(bkNext) | ButtonBit(bkCancel);
+constexpr ui::TWizardButtonSet kBackCancel = ButtonBit(bkBack) | ButtonBit(bkCancel);
+constexpr ui::TWizardButtonSet kFinishOnly = ButtonBit(bkFinish);
+
+constexpr const char* kUpToDateText =
+    "Your modem already has the latest version of firmware, so it doesnt need to be updated.";
+constexpr const char* kWrongModemText =
+    "This will only work on a Vexmor DSL 318K modem, please make sure you are using the correct modem.";
+constexpr const char* kFailureText =
+    "There was a problem upgrading your modem. Press Ok to try again. For any assistance please call the "
+    "Orvane Broadband Helpdesk on 0800 CALL ORVANE (0800 41 62 70)";
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// Gives Back and Next back however the probe ends.
+class TNavigationLock {
+ public:
+  explicit TNavigationLock(UpgradeView& view) : view_(view) { view_.SetNavigationEnabled(false); }
+  ~TNavigationLock() { view_.SetNavigationEnabled(true); }
+  TNavigationLock(const TNavigationLock&) = delete;
+  TNavigationLock& operator=(const TNavigationLock&) = delete;
+
+ private:
+  UpgradeView& view_;
+};
+
+}  // namespace
+
+void TForm1::WizardWelcomePage1NextButtonClick(fw::TComponent*, bool&) {
+  View().ClearItemIndex(O::RadioGroup1);
+  View().ClearItemIndex(O::RadioGroup2);
+  View().ClearItemIndex(O::RadioGroup3);
+}
+
+void TForm1::RadioGroup1Click(fw::TComponent*) {
+  if (!View().Checked(O::RadioGroup1)) return;
+  View().SetText(V::Edit1, "10.1.1.1");
+  View().SetVisible(V::Edit1, false);
+  View().ClearItemIndex(O::RadioGroup2);
+}
+
+void TForm1::RadioGroup2Click(fw::TComponent*) {
+  if (!View().Checked(O::RadioGroup2)) return;
+  View().ClearItemIndex(O::RadioGroup1);
+  View().ClearItemIndex(O::RadioGroup3);
+  View().SetText(V::Edit1, "");
+  View().SetVisible(V::Edit1, true);
+  View().Focus(V::Edit1);
+}
+
+void TForm1::RadioGroup3Click(fw::TComponent*) {
+  if (!View().Checked(O::RadioGroup3)) return;
+  View().ClearItemIndex(O::RadioGroup1);
+  View().ClearItemIndex(O::RadioGroup2);
+  View().SetText(V::Edit1, "192.168.1.1");
+  View().SetVisible(V::Edit1, false);
+}
+
+void TForm1::WizardInteriorPage1EnterPage(fw::TComponent*, ui::TWizardCustomPage*) {
+  for (O option : {O::RadioGroup1, O::RadioGroup2, O::RadioGroup3}) {
+    View().ClearItemIndex(option);
+    View().SetChecked(option, false);
+  }
+  View().SetVisible(V::Label6, false);
+  View().SetVisible(V::Label9, true);
+}
+
+void TForm1::WizardInteriorPage1NextButtonClick(fw::TComponent*, bool&) {
+  if (View().Checked(O::RadioGroup3)) return;
+  View().SetVisible(V::Label9, false);
+  View().SetVisible(V::Label6, true);
+  // Leaving the page runs the probe; Next then moves on to the result page.
+  View().SelectNextPage();
+}
+
 void TForm1::WizardInteriorPage1BackButtonClick(fw::TComponent*, bool&) {}
-void TForm1::WizardInteriorPage1ExitPage(fw::TComponent*, ui::TWizardCustomPage*) {}
-void TForm1::Telnet1DataIn(fw::TComponent*, const std::string&) {}
-void TForm1::WizardInteriorPage5NextButtonClick(fw::TComponent*, bool&) {}
-void TForm1::WizardInteriorPage5BackButtonClick(fw::TComponent*, bool&) {}
-void TForm1::WizardInteriorPage4BackButtonClick(fw::TComponent*, bool&) {}
-void TForm1::WizardInteriorPage4FinishButtonClick(fw::TComponent*, bool&) {}
-void TForm1::WizardInteriorPage2Page(fw::TComponent*) {}
-void TForm1::WizardInteriorPage6BackButtonClick(fw::TComponent*, bool&) {}
-void TForm1::WizardInteriorPage6FinishButtonClick(fw::TComponent*, bool&) {}
-void TForm1::WizardInteriorPage3FinishButtonClick(fw::TComponent*, bool&) {}
-void TForm1::Wizard1CancelButtonClick(fw::TComponent*) {}
+
+void TForm1::WizardInteriorPage1ExitPage(fw::TComponent*, ui::TWizardCustomPage*) {
+  if (View().Checked(O::RadioGroup3)) return;
+  // Connect dispatches messages while it waits: a second Next or Back would
+  // start a page change inside this one. Cancel stays live.
+  TNavigationLock lock(View());
+  try {
+    ProbeModem();
+  } catch (const fw::Exception&) {
+    ShowNotDetected();
+  }
+}
+
+void TForm1::ProbeModem() {
+  std::string host = View().Text(V::Edit1);
+  Telnet1->Connect(host);
+  View().Pause(kProbePauseMs);
+  Telnet1->Disconnect();
+}
+
+void TForm1::Telnet1DataIn(fw::TComponent*, const std::string& Text) {
+  View().SetText(V::Memo1, Text);
+  std::string t = View().Text(V::Memo1);
+  bool hollin = Contains(t, "Welcome to Hollin");
+  if (hollin && Contains(t, "B07"))
+    ShowUpToDate();
+  else if (hollin)
+    ShowUpgradeDue();
+  else
+    ShowWrongModem();
+}
+
+void TForm1::ShowUpToDate() {
+  View().SetTop(V::Label5, kMovedLabelTop);
+  View().SetVisible(V::Label5, true);
+  View().SetCaption(V::Label5, kUpToDateText);
+  View().SetResultButtons(kFinishOnly);
+  View().SetVisible(V::Label17, false);
+  View().SetVisible(V::Label16, true);
+  View().SetVisible(V::Label18, false);
+  View().SetVisible(V::Label12, false);
+  View().SetVisible(V::Label11, false);
+}
+
+void TForm1::ShowUpgradeDue() {
+  View().SetVisible(V::Label5, true);
+  View().SetCaption(V::Label5, " ");
+  View().SetResultButtons(kBackNextCancel);
+  View().SetVisible(V::Label17, true);
+  View().SetVisible(V::Label18, true);
+  View().SetVisible(V::Label12, false);
+  View().SetVisible(V::Label11, false);
+}
+
+void TForm1::ShowWrongModem() {
+  View().SetTop(V::Label5, kMovedLabelTop);
+  View().SetVisible(V::Label5, true);
+  View().SetCaption(V::Label5, kWrongModemText);
+  View().SetResultButtons(kBackCancel);
+  View().SetVisible(V::Label17, false);
+  View().SetVisible(V::Label16, false);
+  View().SetVisible(V::Label18, false);
+  View().SetVisible(V::Label12, false);
+  View().SetVisible(V::Label11, false);
+}
+
+void TForm1::ShowNotDetected() {
+  View().SetVisible(V::Label6, false);
+  View().SetVisible(V::Label9, true);
+  View().SetVisible(V::Label11, true);
+  View().SetVisible(V::Label12, true);
+  View().SetVisible(V::Label5, false);
+  View().SetResultButtons(kBackCancel);
+  View().SetVisible(V::Label17, false);
+  View().SetVisible(V::Label18, false);
+}
+
+void TForm1::WizardInteriorPage5NextButtonClick(fw::TComponent*, bool&) { View().ActivatePage(kTransferPageIndex); }
+
+void TForm1::WizardInteriorPage5BackButtonClick(fw::TComponent*, bool&) {
+  View().ClearItemIndex(O::RadioGroup1);
+  View().ClearItemIndex(O::RadioGroup2);
+  View().ClearItemIndex(O::RadioGroup3);
+}
+
+void TForm1::WizardInteriorPage4BackButtonClick(fw::TComponent*, bool&) {
+  View().SetVisible(V::Label11, false);
+  View().SetVisible(V::Label12, false);
+  View().SetResultButtons(kBackNextCancel);
+  View().SetVisible(V::Label9, true);
+  View().SetVisible(V::Label6, false);
+  // Runs RadioGroup3Click at once: the address becomes "192.168.1.1". Back
+  // then moves on from the flashing-lights page to the connection page,
+  // whose enter handler clears the options again.
+  View().SetChecked(O::RadioGroup3, true);
+  View().ActivatePage(kFlashingPageIndex);
+}
+
+void TForm1::WizardInteriorPage4FinishButtonClick(fw::TComponent*, bool&) { View().Terminate(); }
+
+void TForm1::WizardInteriorPage2Page(fw::TComponent*) {
+  // With the flashing option no file is named; the size step is skipped as
+  // the upload is.
+  bool flashing = View().Checked(O::RadioGroup3);
+  if (!flashing) SizeProgressFromFirmware(kFirmware);
+  TFTP1->SetHost(View().Text(V::Edit1));
+  TFTP1->SetActive(true);
+  try {
+    if (!flashing) TFTP1->UploadFile(kFirmware, kFirmware);
+  } catch (...) {
+    // Whatever went wrong, the user gets the one help-desk text and
+    // starts over from the welcome page.
+    View().ShowMessageBox(kFailureText);
+    View().SelectFirstPage();
+    return;
+  }
+  if (!flashing) View().SelectLastPage();
+}
+
+void TForm1::SizeProgressFromFirmware(const std::string& firmware) {
+  // Read-only access is enough to learn the size: a firmware file on a CD
+  // or in a locked-down folder must not be refused here.
+  fw::TUntypedFile file;
+  file.Reset(firmware, fw::fmOpenRead);
+  int64_t size = file.FileSize();
+  View().SetProgressMaximum(static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)));
+  View().SetProgressPosition(0);
+  file.CloseFile();
+}
+
+void TForm1::TFTP1Work(tftp::TNetComponent*, tftp::TWorkMode, int AWorkCount) {
+  View().SetProgressPosition(AWorkCount);
+}
+
+void TForm1::TFTP1Status(tftp::TNetComponent*, tftp::TNetStatus, const std::string& AStatusText) {
+  View().ShowMessageBox(AStatusText);
+}
+
+void TForm1::FinishAndRestart() {
+  // Whether the restart program could be started is not looked at: the
+  // wizard ends all the same.
+  View().ShellOpen(kRestartProgram);
+  View().Terminate();
+}
+
+void TForm1::WizardInteriorPage6BackButtonClick(fw::TComponent*, bool&) { View().ActivatePage(kFlashingPageIndex); }
+
+void TForm1::WizardInteriorPage6FinishButtonClick(fw::TComponent*, bool&) { FinishAndRestart(); }
+
+void TForm1::WizardInteriorPage3FinishButtonClick(fw::TComponent*, bool&) { FinishAndRestart(); }
+
+void TForm1::Wizard1CancelButtonClick(fw::TComponent*) { View().Terminate(); }

@@ -2,10 +2,13 @@
 // The upgrade form: one window whose whole client area is a seven-page
 // wizard, with every control, text and event binding of the form definition.
 //
-// The handler methods are bound to their events here; their behaviour
-// (connection choice, modem probe, transfer, completion) belongs to the
-// upgrade flow and is still to come: for now each returns at once.
+// The handlers act on the controls only through UpgradeView and keep no
+// state of their own: the connection choice, the modem probe and the
+// classification of its greeting, the transfer, completion and Cancel.
+#include <memory>
 #include <string>
+
+#include "app/UpgradeView.h"
 
 #include "framework/controls/Edit.h"
 #include "framework/controls/Form.h"
@@ -13,6 +16,8 @@
 #include "framework/controls/Label.h"
 #include "framework/controls/Memo.h"
 #include "framework/controls/RadioGroup.h"
+#include "telnet/Telnet.h"
+#include "tftp/TrivialFTP.h"
 #include "ui/GradientProgress.h"
 #include "ui/HotLabel.h"
 #include "ui/Wizard.h"
@@ -76,13 +81,15 @@ class TForm1 : public fw::TForm {
   fw::TLabel* Label3 = nullptr;
   fw::TLabel* Label10 = nullptr;
 
-  // TODO(telnet): TTelnet* Telnet1 — FirewallPort 80, everything else at
-  // its default; OnDataIn = Telnet1DataIn.
-  // TODO(tftp): TTrivialFTP* TFTP1 — Port 69, RequestedBlockSize 1024,
-  // ReceiveTimeout 4000, BroadcastEnabled true, Active true;
-  // OnStatus = TFTP1Status, OnWork = TFTP1Work.
+  // The two protocol components.
+  tn::TTelnet* Telnet1 = nullptr;
+  tftp::TTrivialFTP* TFTP1 = nullptr;
 
-  // Event handlers (behaviour still to come, see the note at the top).
+  // The operations the handlers use; tests may put a view of their own.
+  UpgradeView& View() { return *view_; }
+  void SetView(std::unique_ptr<UpgradeView> view) { view_ = std::move(view); }
+
+  // Event handlers.
   void WizardWelcomePage1NextButtonClick(fw::TComponent* Sender, bool& Stop);
   void RadioGroup1Click(fw::TComponent* Sender);
   void RadioGroup2Click(fw::TComponent* Sender);
@@ -97,6 +104,8 @@ class TForm1 : public fw::TForm {
   void WizardInteriorPage4BackButtonClick(fw::TComponent* Sender, bool& Stop);
   void WizardInteriorPage4FinishButtonClick(fw::TComponent* Sender, bool& Stop);
   void WizardInteriorPage2Page(fw::TComponent* Sender);
+  void TFTP1Work(tftp::TNetComponent* Sender, tftp::TWorkMode AWorkMode, int AWorkCount);
+  void TFTP1Status(tftp::TNetComponent* ASender, tftp::TNetStatus AStatus, const std::string& AStatusText);
   void WizardInteriorPage6BackButtonClick(fw::TComponent* Sender, bool& Stop);
   void WizardInteriorPage6FinishButtonClick(fw::TComponent* Sender, bool& Stop);
   void WizardInteriorPage3FinishButtonClick(fw::TComponent* Sender, bool& Stop);
@@ -113,5 +122,19 @@ class TForm1 : public fw::TForm {
   void CreateResultPage();
   void CreateTransferPage();
   void CreateCompletionPages();
+  void CreateProtocolComponents();
   void WireEvents();
+
+  // The result page's three probe outcomes and the not-detected state.
+  void ShowUpToDate();
+  void ShowUpgradeDue();
+  void ShowWrongModem();
+  void ShowNotDetected();
+  // Connect, pause, Disconnect: the data events run inside.
+  void ProbeModem();
+  // Sizes the progress bar from the firmware file.
+  void SizeProgressFromFirmware(const std::string& firmware);
+  void FinishAndRestart();
+
+  std::unique_ptr<UpgradeView> view_;
 };

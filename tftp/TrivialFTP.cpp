@@ -84,7 +84,10 @@ void TTrivialFTP::Transfer(fw::TStream& source, const std::string& remote_name) 
     buffer.resize(static_cast<size_t>(BufferSize()));
     int wait = deadline.Remaining();
     int count = 0;
-    if (wait != 0) {
+    if (wait == 0) {
+      peer_ip_.clear();
+      peer_port_ = 0;
+    } else {
       try {
         count = ReceiveInto(buffer.data(), BufferSize(), peer_ip_, peer_port_, wait);
       } catch (const ESocketError& e) {
@@ -93,7 +96,7 @@ void TTrivialFTP::Transfer(fw::TStream& source, const std::string& remote_name) 
         continue;
       }
     }
-    if (wait == 0 || (count == 0 && peer_ip_.empty())) {
+    if (count == 0 && peer_ip_.empty()) {
       transfer.Timeout();
       deadline.Restart();
       continue;

@@ -4,7 +4,8 @@
 // the peer's, and the time against the lock-step limit
 // (blocks x measured round trip through the relay) where the delay dominates.
 //
-// Usage: tftp_upload_bench [size_in_bytes [rounds]]
+// Usage: tftp_upload_bench [size_in_bytes [rounds [relay_rounds]]]
+//        tftp_upload_bench --put port local remote   (our client alone)
 // Each client runs rounds times, in turn with the others; the best time counts,
 // as the machine may be shared.
 #include <atomic>
@@ -51,10 +52,14 @@ bool OurUpload(int port, const std::string& local, const std::string& remote) {
   }
 }
 
-std::vector<Tool> Tools() {
+std::vector<Tool> Tools(const std::string& self) {
   const int limit = 600000;
   return {
-      {"ours", kBlock, OurUpload},
+      // Our client runs in a process of its own, as the peers do.
+      {"ours", kBlock,
+       [=](int port, const std::string& local, const std::string& remote) {
+         return RunProgram(self, {"--put", std::to_string(port), local, remote}, limit) == 0;
+       }},
       // tftp-hpa's client has no block-size option: 512 bytes.
       {"tftp-hpa", 512,
        [=](int port, const std::string& local, const std::string& remote) {
@@ -116,8 +121,11 @@ double MeasuredRoundTripSeconds(int delay_ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--put")
+    return OurUpload(std::stoi(argv[2]), argv[3], argv[4]) ? 0 : 1;
   size_t size = argc > 1 ? std::stoul(argv[1]) : 8u << 20;
   int rounds = argc > 2 ? std::stoi(argv[2]) : 3;
+  int relay_rounds = argc > 3 ? std::stoi(argv[3]) : rounds;
   TftpServerProcess server(TServerKind::TftpdHpa);
   std::string dir = MakeTempDirectory("uw-tftp-bench");
   std::string local = dir + "/source.bin";
@@ -137,10 +145,12 @@ int main(int argc, char** argv) {
   std::printf("%-10s %-9s %9s %9s %10s %9s\n", "path", "client", "seconds", "ours/x", "limit s",
               "x/limit");
   for (int delay : {0, kDelayMs}) {
-    std::vector<Tool> tools = Tools();
+    std::vector<Tool> tools = Tools("/proc/self/exe");
     std::vector<double> best(tools.size(), 1e9);
     std::vector<bool> all_same(tools.size(), true);
-    for (int round = 0; round < rounds; ++round) {
+    int runs = delay > 0 ? relay_rounds : rounds;
+    if (runs <= 0) continue;
+    for (int round = 0; round < runs; ++round) {
       for (size_t t = 0; t < tools.size(); ++t) {
         std::string remote = "b" + std::to_string(delay) + "-" + tools[t].name + ".bin";
         std::unique_ptr<UdpRelay> relay;

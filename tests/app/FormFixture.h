@@ -10,6 +10,7 @@
 #include "framework/app/Application.h"
 #include "framework/platform/display/HeadlessDisplay.h"
 #include "image/GIFImage.h"
+#include "tests/app/PrivateNetwork.h"
 #include "ui/WizardButtons.h"
 
 namespace apptest {
@@ -17,6 +18,7 @@ namespace apptest {
 class FormTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!EnterPrivateNetwork()) GTEST_SKIP() << "needs root for a private network namespace";
     img::RegisterGIFImage();
     fw::InitApplication();
     auto display = std::make_unique<fw::THeadlessDisplay>();
@@ -27,7 +29,9 @@ class FormTest : public ::testing::Test {
     form_->Show();
     Pump();
   }
-  void TearDown() override { fw::DoneApplication(); }
+  void TearDown() override {
+    if (fw::Application) fw::DoneApplication();
+  }
 
   void Pump() { fw::Application->ProcessMessages(); }
   fw::HWND Window() { return form_->Handle(); }
@@ -41,11 +45,18 @@ class FormTest : public ::testing::Test {
     display_->Click(Window(), o.X + b->Width() / 2, o.Y + b->Height() / 2);
     Pump();
   }
-  // Makes page index the active page through the wizard's own navigation.
+  // Makes page index the active page through the wizard's own navigation,
+  // without the probe and the transfer (the e2e tests run those).
   void GoToPage(int index) {
     ui::TWizard* w = form_->Wizard1;
+    auto exit = std::move(form_->WizardInteriorPage1->OnExitPage);
+    auto shown = std::move(form_->WizardInteriorPage2->OnPage);
+    form_->WizardInteriorPage1->OnExitPage = nullptr;
+    form_->WizardInteriorPage2->OnPage = nullptr;
     while (w->ActiveIndex() < index) w->SelectNextPage();
     while (w->ActiveIndex() > index) w->SelectPriorPage();
+    form_->WizardInteriorPage1->OnExitPage = std::move(exit);
+    form_->WizardInteriorPage2->OnPage = std::move(shown);
     Pump();
   }
 

@@ -116,16 +116,19 @@ INSTANTIATE_TEST_SUITE_P(Form, ButtonBars,
                                            BarCase{5, {{bkBack, 375}, {bkFinish, 451}}, bkFinish},
                                            BarCase{6, {{bkFinish, 451}}, bkFinish}));
 
-TEST_F(FormTest, NextWithPointerWalksTheListWhileHandlersAreEmpty) {
+// In the private namespace the probe fails at once: Next on the connection
+// page passes the flashing-lights page and lands on the result page; Back
+// there passes it again the other way.
+TEST_F(FormTest, NextAndBackWithPointerAndEnter) {
   ClickButton(bkNext);
   EXPECT_EQ(form_->Wizard1->ActiveIndex(), 1);
   ClickButton(bkNext);
-  EXPECT_EQ(form_->Wizard1->ActiveIndex(), 2);
+  EXPECT_EQ(form_->Wizard1->ActiveIndex(), 3);
   ClickButton(bkBack);
   EXPECT_EQ(form_->Wizard1->ActiveIndex(), 1);
   display_->KeyPress(Window(), fw::VK_RETURN);  // Enter presses the default button
   Pump();
-  EXPECT_EQ(form_->Wizard1->ActiveIndex(), 2);
+  EXPECT_EQ(form_->Wizard1->ActiveIndex(), 3);
 }
 
 TEST_F(FormTest, TransferPageHasNoButtonBar) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -335,4 +336,5 @@ TEST_F(TrivialFTPTest, UploadFileOpensClosesAndReportsMissingFile) {
   }
   silent.Join();
   EXPECT_TRUE(silent.received_.empty());
+  std::remove(path.c_str());
 }

@@ -13,6 +13,10 @@ struct ServerCase {
   int block_size;
 };
 
+[[maybe_unused]] void PrintTo(const ServerCase& c, std::ostream* out) {
+  *out << TftpServerProcess::Name(c.kind) << " " << c.block_size;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<ServerCase>& info) {
   return std::string(info.param.kind == TServerKind::TftpdHpa ? "TftpdHpa" : "Atftpd") +
          std::to_string(info.param.block_size);
@@ -74,7 +78,7 @@ TEST(RealServerWrapTest, BlockNumbersWrapPastSixtyFiveThousandBlocks) {
   client.SetRequestedBlockSize(1024);
   client.SetReceiveTimeout(2000);
   UploadResult r = UploadTo(client, server.Port(), local, "wrap.bin");
-  ASSERT_TRUE(r.succeeded) << r.error_class << ": " << r.message;
+  EXPECT_TRUE(r.succeeded) << r.error_class << ": " << r.message;
   EXPECT_EQ(Sha256OfFile(server.PathOf("wrap.bin")), Sha256OfFile(local));
   RemoveDirectory(dir);
 }

@@ -42,6 +42,9 @@ TRelayFaults Faults(std::initializer_list<std::pair<const char*, double>> settin
   return f;
 }
 
+// Names the cell in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const Cell& cell, std::ostream* out) { *out << cell.name; }
+
 std::string CellName(const ::testing::TestParamInfo<Cell>& info) { return info.param.name; }
 
 class RelayMatrixTest : public ::testing::TestWithParam<Cell> {};

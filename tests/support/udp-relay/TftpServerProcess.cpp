@@ -1,6 +1,7 @@
 #include "tests/support/udp-relay/TftpServerProcess.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ int Spawn(const std::vector<std::string>& argv, int stdin_fd) {
   args.push_back(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
+    // The child goes with the test process, even when that one is killed.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::setpgid(0, 0);
     if (stdin_fd >= 0) ::dup2(stdin_fd, 0);
     FILE* null = std::fopen("/dev/null", "w");

@@ -1,0 +1,102 @@
+#include "app/FormView.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/Unit1.h"
+#include "framework/app/Application.h"
+#include "framework/controls/MessageBox.h"
+#include "framework/platform/Shell.h"
+
+fw::TControl* TFormView::Control(TViewControl control) const {
+  switch (control) {
+    case TViewControl::Label5: return form_.Label5;
+    case TViewControl::Label6: return form_.Label6;
+    case TViewControl::Label9: return form_.Label9;
+    case TViewControl::Label11: return form_.Label11;
+    case TViewControl::Label12: return form_.Label12;
+    case TViewControl::Label16: return form_.Label16;
+    case TViewControl::Label17: return form_.Label17;
+    case TViewControl::Label18: return form_.Label18;
+    case TViewControl::Edit1: return form_.Edit1;
+    case TViewControl::Memo1: return form_.Memo1;
+  }
+  return nullptr;
+}
+
+fw::TRadioGroup* TFormView::Group(TViewOption option) const {
+  switch (option) {
+    case TViewOption::RadioGroup1: return form_.RadioGroup1;
+    case TViewOption::RadioGroup2: return form_.RadioGroup2;
+    case TViewOption::RadioGroup3: return form_.RadioGroup3;
+  }
+  return nullptr;
+}
+
+void TFormView::SetVisible(TViewControl control, bool visible) { Control(control)->SetVisible(visible); }
+
+void TFormView::SetCaption(TViewControl label, const std::string& caption) { Control(label)->SetCaption(caption); }
+
+std::string TFormView::Text(TViewControl edit) const { return Control(edit)->Text(); }
+
+void TFormView::SetText(TViewControl edit, const std::string& text) {
+  // Edit controls hold NUL-terminated text: whatever follows a NUL is gone.
+  Control(edit)->SetText(text.substr(0, text.find('\0')));
+}
+
+void TFormView::SetTop(TViewControl label, int top) { Control(label)->SetTop(top); }
+
+void TFormView::Focus(TViewControl control) {
+  if (auto* win = dynamic_cast<fw::TWinControl*>(Control(control)); win && win->CanFocus()) win->SetFocus();
+}
+
+void TFormView::ClearItemIndex(TViewOption option) { Group(option)->SetItemIndex(-1); }
+
+bool TFormView::Checked(TViewOption option) const { return Group(option)->Buttons(0)->Checked(); }
+
+void TFormView::SetChecked(TViewOption option, bool checked) {
+  fw::TRadioGroup* group = Group(option);
+  fw::TGroupButton* item = group->Buttons(0);
+  if (!checked) {
+    item->SetCheckedState(false);
+    return;
+  }
+  if (item->Checked()) return;
+  // An item unchecked by the line above still counts as chosen in the
+  // group; clear the choice so that choosing it again is a click.
+  if (group->ItemIndex() == 0) group->SetItemIndex(-1);
+  group->SetItemIndex(0);
+}
+
+void TFormView::SetResultButtons(ui::TWizardButtonSet buttons) { form_.WizardInteriorPage4->SetVisibleButtons(buttons); }
+
+void TFormView::SetNavigationEnabled(bool enabled) {
+  ui::TWizardCustomPage* page = form_.Wizard1->ActivePage();
+  if (!page) return;
+  ui::TWizardButtonSet set = page->EnabledButtons();
+  set = ui::WithButton(set, ui::bkBack, enabled);
+  set = ui::WithButton(set, ui::bkNext, enabled);
+  page->SetEnabledButtons(set);
+}
+
+void TFormView::ActivatePage(int index) { form_.Wizard1->Pages().Items(index)->Show(); }
+
+void TFormView::SelectNextPage() { form_.Wizard1->SelectNextPage(); }
+
+void TFormView::SelectFirstPage() { form_.Wizard1->SelectFirstPage(); }
+
+void TFormView::SelectLastPage() { form_.Wizard1->SelectLastPage(); }
+
+void TFormView::SetProgressMaximum(int32_t maximum) { form_.ProgressBar->SetMaximum(maximum); }
+
+void TFormView::SetProgressPosition(int32_t position) { form_.ProgressBar->SetPosition(position); }
+
+void TFormView::ShowMessageBox(const std::string& text) { fw::ShowMessage(text); }
+
+void TFormView::Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+void TFormView::ShellOpen(const std::string& program) {
+  fw::ShellExecute(form_.Handle(), "open", program, "", "", fw::SW_SHOW);
+}
+
+void TFormView::Terminate() { fw::Application->Terminate(); }

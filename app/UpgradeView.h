@@ -1,0 +1,55 @@
+#pragma once
+// The view operations through which the upgrade form's handlers act on its
+// controls, its wizard and the application. The handlers keep no state of
+// their own: everything they decide lives in the controls named here.
+#include <cstdint>
+#include <string>
+
+#include "ui/WizardTypes.h"
+
+// The controls the handlers touch, by their names on the form.
+enum class TViewControl { Label5, Label6, Label9, Label11, Label12, Label16, Label17, Label18, Edit1, Memo1 };
+
+// The three one-item radio groups: Ethernet, custom address, flashing lights.
+enum class TViewOption { RadioGroup1, RadioGroup2, RadioGroup3 };
+
+// Indexes in the wizard's page list that the handlers name.
+enum : int { kFlashingPageIndex = 2, kTransferPageIndex = 4 };
+
+class UpgradeView {
+ public:
+  virtual ~UpgradeView() = default;
+
+  virtual void SetVisible(TViewControl control, bool visible) = 0;
+  virtual void SetCaption(TViewControl label, const std::string& caption) = 0;
+  virtual std::string Text(TViewControl edit) const = 0;
+  virtual void SetText(TViewControl edit, const std::string& text) = 0;
+  virtual void SetTop(TViewControl label, int top) = 0;
+  virtual void Focus(TViewControl control) = 0;
+
+  // ItemIndex -1: unchecks the item, runs no handler.
+  virtual void ClearItemIndex(TViewOption option) = 0;
+  virtual bool Checked(TViewOption option) const = 0;
+  // Checking an unchecked item selects it and runs the group's OnClick
+  // before returning; unchecking runs nothing.
+  virtual void SetChecked(TViewOption option, bool checked) = 0;
+
+  // VisibleButtons of the result page.
+  virtual void SetResultButtons(ui::TWizardButtonSet buttons) = 0;
+  // Back and Next of the wizard's bar, for the time of the probe.
+  virtual void SetNavigationEnabled(bool enabled) = 0;
+  virtual void ActivatePage(int index) = 0;
+  virtual void SelectNextPage() = 0;
+  virtual void SelectFirstPage() = 0;
+  virtual void SelectLastPage() = 0;
+
+  virtual void SetProgressMaximum(int32_t maximum) = 0;
+  virtual void SetProgressPosition(int32_t position) = 0;
+
+  virtual void ShowMessageBox(const std::string& text) = 0;
+  // Sleeps without processing any message.
+  virtual void Pause(int milliseconds) = 0;
+  // Starts a program through the shell's "open", owned by the form's window.
+  virtual void ShellOpen(const std::string& program) = 0;
+  virtual void Terminate() = 0;
+};

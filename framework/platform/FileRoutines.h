@@ -1,0 +1,41 @@
+#pragma once
+// The runtime's file routines for untyped files: open an existing file in a
+// file mode, ask its size, close it. Failures raise EInOutError with the
+// runtime's code and text ("File not found" 2, "Path not found" 3, "Too many
+// open files" 4, "File access denied" 5, ...).
+#include <cstdint>
+#include <string>
+
+#include "framework/core/Exception.h"
+#include "framework/core/Stream.h"
+
+namespace fw {
+
+// The runtime's text for an I/O error code ("I/O error N" for others).
+std::string InOutErrorText(int code);
+// The I/O error code of an errno value.
+int InOutErrorCode(int errno_value);
+
+// An open untyped file (record size 1). Closed by CloseFile or at the latest
+// by the destructor.
+class TUntypedFile {
+ public:
+  TUntypedFile() = default;
+  ~TUntypedFile();
+  TUntypedFile(const TUntypedFile&) = delete;
+  TUntypedFile& operator=(const TUntypedFile&) = delete;
+
+  // Opens the existing file `name` in `mode` (fmOpenRead, fmOpenWrite or
+  // fmOpenReadWrite; the runtime's default mode is fmOpenReadWrite). A folder of that name cannot
+  // be opened as a file: "File access denied".
+  void Reset(const std::string& name, uint32_t mode);
+  // Size in bytes; "File not open" (103) when closed.
+  int64_t FileSize() const;
+  void CloseFile();
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace fw
