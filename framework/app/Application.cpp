@@ -145,32 +145,27 @@ void TApplication::ValidateWindow(HWND window) {
   if (it != windows_.end()) it->second.needs_paint = false;
 }
 
+void TApplication::ProcessMessage(const TMsg& msg) {
+  if (msg.message == WM_QUIT) {
+    terminated_ = true;
+    exit_code_ = static_cast<int>(msg.wParam);
+    return;
+  }
+  TranslateMessage(msg);
+  DispatchMessage(msg);
+}
+
 void TApplication::HandleMessage() {
   TMsg msg;
-  if (PeekMessage(msg, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      terminated_ = true;
-      exit_code_ = static_cast<int>(msg.wParam);
-      return;
-    }
-    TranslateMessage(msg);
-    DispatchMessage(msg);
-  } else {
+  if (PeekMessage(msg, PM_REMOVE))
+    ProcessMessage(msg);
+  else
     WaitMessage(-1);
-  }
 }
 
 void TApplication::ProcessMessages() {
   TMsg msg;
-  while (!terminated_ && PeekMessage(msg, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      terminated_ = true;
-      exit_code_ = static_cast<int>(msg.wParam);
-      return;
-    }
-    TranslateMessage(msg);
-    DispatchMessage(msg);
-  }
+  while (!terminated_ && PeekMessage(msg, PM_REMOVE)) ProcessMessage(msg);
 }
 
 void TApplication::Run() {

@@ -87,6 +87,8 @@ class TApplication : public TComponent {
     bool needs_paint = false;
   };
   void PumpEvents(int timeout_ms);
+  // Dispatches one taken message; WM_QUIT ends the loop instead.
+  void ProcessMessage(const TMsg& msg);
 
   std::string title_ = "upgrade-wizard";
   std::unique_ptr<TDisplayBackend> backend_;
