@@ -28,6 +28,7 @@
 #include "framework/platform/display/Display.h"
 #include "framework/platform/display/HeadlessDisplay.h"
 #include "image/GIFImage.h"
+#include "tests/support/xvfb/Xvfb.h"
 
 namespace uitest {
 namespace {
@@ -36,10 +37,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kTitle = "Orvane Vexmor Firmware Upgrade Software";
 constexpr int kNextX = 366 + 75 / 2, kNextY = 538 + 25 / 2;
 
-bool Installed(const char* program) {
-  std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
+bool Installed(const char* program) { return testsupport::TXvfb::Installed(program); }
 
 std::string Shell(const std::string& cmd) {
   std::string out;
@@ -52,60 +50,9 @@ std::string Shell(const std::string& cmd) {
   return out;
 }
 
-// A private X server, stopped with the object; Xvfb picks a free display
-// number itself (-displayfd).
-class TXvfb {
+class TXvfb : public testsupport::TXvfb {
  public:
-  TXvfb() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               "-noreset", nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    if (pid < 0) {
-      ::close(fds[0]);
-      return;
-    }
-    pid_ = pid;
-    std::string line;
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    while (line.find('\n') == std::string::npos && Clock::now() < deadline) {
-      char c;
-      ssize_t n = ::read(fds[0], &c, 1);
-      if (n == 1) line += c;
-      else if (n == 0) break;
-      else std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    number_fd_ = fds[0];
-    if (line.find('\n') != std::string::npos) number_ = std::atoi(line.c_str());
-  }
-  ~TXvfb() {
-    if (number_fd_ >= 0) ::close(number_fd_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  TXvfb(const TXvfb&) = delete;
-  TXvfb& operator=(const TXvfb&) = delete;
-  bool Running() const { return pid_ > 0 && number_ >= 0; }
-  std::string Name() const { return ":" + std::to_string(number_); }
-
- private:
-  pid_t pid_ = -1;
-  int number_ = -1;
-  int number_fd_ = -1;
+  bool Running() const { return Started(); }
 };
 
 // The program itself, started on the private display; killed if still there.

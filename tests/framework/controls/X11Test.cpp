@@ -2,6 +2,8 @@
 // xdotool: a click reaches the button, closing the window reaches the form.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/xvfb/Xvfb.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,74 +26,16 @@
 namespace fw::test {
 namespace {
 
-bool Installed(const char* program) {
-  std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
-
-// A private X server, stopped with the object. Xvfb picks a free display
-// number itself (-displayfd) and reports it, so parallel tests never race for
-// one.
-class TXvfb {
+// The shared private X server, and whether a client can open it.
+class TXvfb : public testsupport::TXvfb {
  public:
-  TXvfb() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               "-noreset", nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    if (pid < 0) {
-      ::close(fds[0]);
-      return;
-    }
-    pid_ = pid;
-    // The number arrives as a line once the server listens; 10 s at most.
-    std::string line;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      char c;
-      ssize_t n = ::read(fds[0], &c, 1);
-      if (n == 1) line += c;
-      else if (n == 0) break;
-      else std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    // Kept open: a server that writes its number again must not get SIGPIPE.
-    number_fd_ = fds[0];
-    if (line.find('\n') != std::string::npos) number_ = std::atoi(line.c_str());
-  }
-  ~TXvfb() {
-    if (number_fd_ >= 0) ::close(number_fd_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  TXvfb(const TXvfb&) = delete;
-  TXvfb& operator=(const TXvfb&) = delete;
-  bool Running() const { return pid_ > 0 && number_ >= 0 && CanOpenDisplay(Name()); }
-  std::string Name() const { return ":" + std::to_string(number_); }
-
- private:
-  pid_t pid_ = -1;
-  int number_ = -1;
-  int number_fd_ = -1;
+  bool Running() const { return Started() && CanOpenDisplay(Name()); }
 };
 
 class X11Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!testsupport::TXvfb::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     xvfb_ = std::make_unique<TXvfb>();
     ASSERT_TRUE(xvfb_->Running());
     const char* old = std::getenv("DISPLAY");
@@ -152,8 +96,8 @@ class X11Test : public ::testing::Test {
 };
 
 TEST_F(X11Test, ClickTypingAndCloseThroughTheXServer) {
-  ASSERT_TRUE(Installed("xdotool")) << "xdotool is missing: run scripts/setup";
-  ASSERT_TRUE(Installed("import")) << "imagemagick is missing: run scripts/setup";
+  ASSERT_TRUE(testsupport::TXvfb::Installed("xdotool")) << "xdotool is missing: run scripts/setup";
+  ASSERT_TRUE(testsupport::TXvfb::Installed("import")) << "imagemagick is missing: run scripts/setup";
   auto* form = Create<TForm>(Application);
   form->SetCaption("X11 Button Form");
   form->SetPosition(TPosition::poScreenCenter);
