@@ -39,16 +39,7 @@ constexpr int kNextX = 366 + 75 / 2, kNextY = 538 + 25 / 2;
 
 bool Installed(const char* program) { return testsupport::TXvfb::Installed(program); }
 
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    std::array<char, 256> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
-    ::pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
+std::string Shell(const std::string& cmd) { return testsupport::CommandOutput(cmd); }
 
 class TXvfb : public testsupport::TXvfb {
  public:

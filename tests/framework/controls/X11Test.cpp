@@ -70,16 +70,7 @@ class X11Test : public ::testing::Test {
     return Shell("DISPLAY=" + xvfb_->Name() + " xdotool " + args + " 2>/dev/null");
   }
 
-  std::string Shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-      std::array<char, 256> buf;
-      while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
-      ::pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-  }
+  std::string Shell(const std::string& cmd) { return testsupport::CommandOutput(cmd); }
 
   std::string FindWindow(const std::string& title) {
     std::string id;

@@ -25,4 +25,8 @@ class TXvfb {
   int number_fd_ = -1;
 };
 
+// Runs a shell command and returns what it printed, trailing blanks and line
+// ends removed (xdotool, import and the like).
+std::string CommandOutput(const std::string& command);
+
 }  // namespace testsupport
