@@ -13,6 +13,7 @@
 
 #include "framework/app/Application.h"
 #include "framework/controls/CustomForm.h"
+#include "framework/controls/HeadlessInput.h"
 #include "framework/controls/Screen.h"
 #include "image/GIFImage.h"
 #include "ui/WizardButtons.h"
@@ -96,7 +97,7 @@ void FlowTest::SetUp() {
     if (modal == last_box_) return;  // the same box, another loop turn
     last_box_ = modal;
     boxes_.push_back({display_->WindowCaption(modal), TextOf(fw::Screen().FindForm(modal))});
-    display_->ClickButtonByCaption(modal, "OK");
+    ClickButtonByCaption(*display_, modal, "OK");
   };
   form_ = fw::Create<TForm1>(fw::Application);
   fw::Application->SetMainForm(form_);

@@ -9,8 +9,6 @@
 #include <cstring>
 
 #include "framework/app/Application.h"
-#include "framework/controls/CustomForm.h"
-#include "framework/controls/Screen.h"
 
 namespace fw {
 
@@ -134,29 +132,6 @@ const TBitmap* THeadlessDisplay::WindowBitmap(HWND window) const {
 
 void THeadlessDisplay::SaveWindowPng(HWND window, const std::string& path) const {
   if (const Window* w = Find(window)) w->pixels.SaveToPngFile(path);
-}
-
-namespace {
-TControl* FindByCaption(TWinControl* parent, const std::string& caption) {
-  for (int i = parent->ControlCount() - 1; i >= 0; --i) {
-    TControl* c = parent->Controls(i);
-    if (!c->Visible()) continue;
-    if (StripAccelChars(c->Caption()) == caption && dynamic_cast<TWinControl*>(c)) return c;
-    if (auto* w = dynamic_cast<TWinControl*>(c))
-      if (TControl* found = FindByCaption(w, caption)) return found;
-  }
-  return nullptr;
-}
-}  // namespace
-
-bool THeadlessDisplay::ClickButtonByCaption(HWND window, const std::string& caption) {
-  TCustomForm* form = Screen().FindForm(window);
-  if (!form) return false;
-  TControl* control = FindByCaption(form, caption);
-  if (!control) return false;
-  TPoint o = control->FormOrigin();
-  Click(window, o.X + control->Width() / 2, o.Y + control->Height() / 2);
-  return true;
 }
 
 int THeadlessDisplay::PresentCount(HWND window) const {

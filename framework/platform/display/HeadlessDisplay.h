@@ -53,7 +53,6 @@ class THeadlessDisplay : public TDisplayBackend {
   void SaveWindowPng(HWND window, const std::string& path) const;
   // Clicks the centre of the showing control of that window whose caption
   // (with "&" marks removed) is caption; false when there is none.
-  bool ClickButtonByCaption(HWND window, const std::string& caption);
   void SetClipboardText(const std::string& text) { clipboard_ = text; }
   // How many times a window was presented, and the last presented rectangle.
   int PresentCount(HWND window) const;

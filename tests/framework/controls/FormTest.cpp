@@ -5,6 +5,7 @@
 
 #include "ControlsFixture.h"
 #include "framework/controls/BitBtn.h"
+#include "framework/controls/HeadlessInput.h"
 #include "framework/controls/Label.h"
 #include "framework/controls/MessageBox.h"
 #include "framework/controls/Screen.h"
@@ -143,7 +144,7 @@ TEST_F(ControlsTest, ModalMessageBoxKeepsPostedMessagesFlowing) {
     auto* label = form ? dynamic_cast<TLabel*>(form->FindComponent("Message")) : nullptr;
     if (label) text = label->Caption();
     EXPECT_FALSE(form_->Enabled());  // the owner waits
-    EXPECT_TRUE(display_->ClickButtonByCaption(modal, "OK"));
+    EXPECT_TRUE(ClickButtonByCaption(*display_, modal, "OK"));
   };
   box_up = true;
   int result = MessageBox("Firmware & more", "Title", MB_OK | MB_ICONSTOP);
@@ -189,7 +190,7 @@ TEST_F(ControlsTest, LongMessageWrapsWithinTwoThirdsOfTheScreen) {
   TRect bounds;
   display_->OnModalLoop = [&](HWND box) {
     bounds = display_->WindowBounds(box);
-    display_->ClickButtonByCaption(box, "OK");
+    ClickButtonByCaption(*display_, box, "OK");
   };
   ShowMessage(text);
   EXPECT_LE(bounds.Width(), 1024 * 2 / 3 + 100);
@@ -210,7 +211,7 @@ TEST_F(ControlsTest, ErrorBoxTextThroughHandleException) {
       TCustomForm* form = Screen().FindForm(box);
       if (auto* label = dynamic_cast<TLabel*>(form->FindComponent("Message"))) shown = label->Caption();
       has_icon = form->FindComponent("Icon") != nullptr;
-      display_->ClickButtonByCaption(box, "OK");
+      ClickButtonByCaption(*display_, box, "OK");
     };
     Application->HandleException(Exception(message));
     EXPECT_EQ(shown, expected) << "for \"" << message << "\"";
@@ -226,7 +227,7 @@ TEST_F(ControlsTest, ErrorBoxTextThroughHandleException) {
         red |= p == 0xFF0000;
         white |= p == 0xFFFFFF;
       }
-    display_->ClickButtonByCaption(box, "OK");
+    ClickButtonByCaption(*display_, box, "OK");
   };
   Application->HandleException(std::runtime_error("plain"));
   EXPECT_TRUE(red);
@@ -244,9 +245,9 @@ TEST_F(ControlsTest, ErrorInAHandlerShowsTheBoxAndTheLoopGoesOn) {
   display_->OnModalLoop = [&](HWND box) {
     auto* label = dynamic_cast<TLabel*>(Screen().FindForm(box)->FindComponent("Message"));
     shown = label->Caption();
-    display_->ClickButtonByCaption(box, "OK");
+    ClickButtonByCaption(*display_, box, "OK");
   };
-  EXPECT_TRUE(display_->ClickButtonByCaption(Window(), "Go"));
+  EXPECT_TRUE(ClickButtonByCaption(*display_, Window(), "Go"));
   Pump();
   EXPECT_EQ(shown, "'x' is not a valid integer value.");
   EXPECT_TRUE(form_->Visible());
@@ -260,7 +261,7 @@ TEST_F(ControlsTest, ShowModalEndsOnModalResultCloseOrQuit) {
   ok->SetParent(dialog);
   ok->SetCaption("&Done");
   ok->SetModalResult(mrOk);
-  display_->OnModalLoop = [&](HWND w) { display_->ClickButtonByCaption(w, "Done"); };
+  display_->OnModalLoop = [&](HWND w) { ClickButtonByCaption(*display_, w, "Done"); };
   EXPECT_EQ(dialog->ShowModal(), mrOk);
   EXPECT_FALSE(dialog->Visible());
   EXPECT_TRUE(form_->Enabled());
