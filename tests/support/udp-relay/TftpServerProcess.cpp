@@ -58,6 +58,16 @@ TftpServerProcess::TftpServerProcess(TServerKind kind) {
   directory_ = MakeTempDirectory("uw-tftpd");
   // The servers drop privileges; the directory must be writable for them.
   std::filesystem::permissions(directory_, std::filesystem::perms::all);
+  // The free port we pick can be taken by someone else before the server
+  // binds it (parallel tests make many UDP sockets), and a loaded machine may
+  // start it slowly: try a few ports, each with a generous wait.
+  for (int attempt = 0; attempt < 3; ++attempt)
+    if (Start(kind)) return;
+  RemoveDirectory(directory_);
+  throw std::runtime_error(std::string(Name(kind)) + " did not start");
+}
+
+bool TftpServerProcess::Start(TServerKind kind) {
   port_ = FreeUdpPort();
   std::string port = std::to_string(port_);
   std::vector<std::string> argv;
@@ -69,15 +79,21 @@ TftpServerProcess::TftpServerProcess(TServerKind kind) {
             "127.0.0.1", "--logfile", "/dev/null", directory_};
   pid_ = Spawn(argv, -1);
   // Ready once something listens on the port: a bind to it then fails.
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 500; ++i) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) break;  // it gave up (port taken)
     try {
       TestUdpSocket probe(port_);
     } catch (const std::exception&) {
-      return;
+      return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  throw std::runtime_error(std::string(Name(kind)) + " did not start");
+  ::kill(-pid_, SIGKILL);
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  return false;
 }
 
 TftpServerProcess::~TftpServerProcess() {

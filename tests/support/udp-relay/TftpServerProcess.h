@@ -23,6 +23,9 @@ class TftpServerProcess {
   static const char* Name(TServerKind kind);
 
  private:
+  // One try on a fresh port; false (and nothing left running) when the
+  // server did not come up.
+  bool Start(TServerKind kind);
   int pid_ = -1;
   int port_ = 0;
   std::string directory_;
