@@ -178,6 +178,10 @@ TEST(GIFImage, ZeroBytesGiveAnEmptyPicture) {
 
 TEST(GIFImage, LoopCounts) {
   auto px = SimpleLzw({0}, 2);
+  // A one-pixel file with one application extension before its image.
+  auto with = [&px](const std::string& id, std::initializer_list<std::vector<uint8_t>> blocks) {
+    return GifBytes().Screen(1, 1, 1).Application(id, blocks).Image(0, 0, 1, 1, px).Trailer().Bytes();
+  };
   struct Case {
     std::vector<uint8_t> bytes;
     bool looping;
@@ -188,34 +192,10 @@ TEST(GIFImage, LoopCounts) {
       {GifBytes().Screen(1, 1, 1).Loop(5).Image(0, 0, 1, 1, px).Trailer().Bytes(), true, 5},
       {GifBytes().Screen(1, 1, 1).Loop(30001).Image(0, 0, 1, 1, px).Trailer().Bytes(), true, 30000},
       {GifBytes().Screen(1, 1, 1).Loop(65535).Image(0, 0, 1, 1, px).Trailer().Bytes(), true, 30000},
-      {GifBytes()
-           .Screen(1, 1, 1)
-           .Application("ANIMEXTS1.0", {{1, 7, 0}})
-           .Image(0, 0, 1, 1, px)
-           .Trailer()
-           .Bytes(),
-       true, 7},
-      {GifBytes()
-           .Screen(1, 1, 1)
-           .Application("NETSCAPE2.0", {{2, 7, 0}})
-           .Image(0, 0, 1, 1, px)
-           .Trailer()
-           .Bytes(),
-       false, 1},
-      {GifBytes()
-           .Screen(1, 1, 1)
-           .Application("NETSCAPE2.0", {{1, 7}})
-           .Image(0, 0, 1, 1, px)
-           .Trailer()
-           .Bytes(),
-       false, 1},
-      {GifBytes()
-           .Screen(1, 1, 1)
-           .Application("XMP DataXMP", {{1, 7, 0}})
-           .Image(0, 0, 1, 1, px)
-           .Trailer()
-           .Bytes(),
-       false, 1},
+      {with("ANIMEXTS1.0", {{1, 7, 0}}), true, 7},
+      {with("NETSCAPE2.0", {{2, 7, 0}}), false, 1},
+      {with("NETSCAPE2.0", {{1, 7}}), false, 1},
+      {with("XMP DataXMP", {{1, 7, 0}}), false, 1},
   };
   int i = 0;
   for (const auto& c : cases) {
