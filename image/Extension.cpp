@@ -25,6 +25,8 @@ std::vector<std::string> ReadSubBlocks(TGIFReader& reader) {
   return blocks;
 }
 
+// Compared over as many bytes as the block size gives, at most the 11 of the
+// identifier and its code.
 bool SameIdentifier(const std::vector<uint8_t>& header, const char* identifier) {
   size_t count = std::min<size_t>(header[0], 11);
   return std::memcmp(header.data() + 1, identifier, count) == 0;
@@ -36,32 +38,41 @@ TExtension::TExtension(TExtensionType type) : type_(type) {}
 
 std::unique_ptr<TExtension> TExtension::Read(uint8_t label, TGIFReader& reader) {
   std::unique_ptr<TExtension> ext;
-  size_t header_size = 0;
   switch (label) {
     case 0xF9:
       ext = std::make_unique<TExtension>(TExtensionType::etGraphicControl);
-      header_size = 6;
-      break;
+      // Block size 4, the four fields and the terminator.
+      ext->header_.resize(6);
+      reader.ReadBytes(ext->header_.data(), ext->header_.size());
+      return ext;
     case 0xFE:
       ext = std::make_unique<TExtension>(TExtensionType::etComment);
       break;
     case 0x01:
       ext = std::make_unique<TExtension>(TExtensionType::etPlainText);
-      header_size = 13;
+      ext->ReadSizedHeader(reader);
       break;
     case 0xFF:
       ext = std::make_unique<TExtension>(TExtensionType::etApplication);
-      header_size = 12;
+      ext->ReadSizedHeader(reader);
       break;
     default:
       throw fw::EInvalidGraphicOperation(
           fw::Format("Unrecognized extension block: %.2x", {static_cast<unsigned>(label)}));
   }
-  ext->header_.resize(header_size);
-  reader.ReadBytes(ext->header_.data(), header_size);
-  // The graphic control block carries its terminator in its 6 header bytes.
-  if (ext->type_ != TExtensionType::etGraphicControl) ext->data_ = ReadSubBlocks(reader);
+  ext->data_ = ReadSubBlocks(reader);
   return ext;
+}
+
+// The header is a block size byte and that many bytes. Writers do not all
+// use the usual 12 (plain text) or 11 (application): some application blocks
+// carry an 8-byte identifier with a 1-byte code, block size 9. Taking a fixed
+// size there would read the image that follows as this block's sub-blocks.
+void TExtension::ReadSizedHeader(TGIFReader& reader) {
+  uint8_t size = reader.ReadByte();
+  header_.resize(size_t{1} + size);
+  header_[0] = size;
+  reader.ReadBytes(header_.data() + 1, size);
 }
 
 std::unique_ptr<TExtension> TExtension::GraphicControl(bool transparent, int transparent_index,
@@ -92,7 +103,7 @@ uint8_t TExtension::Label() const {
 }
 
 bool TExtension::LoopCount(int& count) const {
-  if (type_ != TExtensionType::etApplication || header_.size() < 12) return false;
+  if (type_ != TExtensionType::etApplication || header_.empty()) return false;
   if (!SameIdentifier(header_, "NETSCAPE2.0") && !SameIdentifier(header_, "ANIMEXTS1.0"))
     return false;
   if (data_.empty() || data_[0].size() < 3 || data_[0][0] != 1) return false;

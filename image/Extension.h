@@ -49,6 +49,7 @@ class TExtension {
   void Write(std::vector<uint8_t>& out) const;
 
  private:
+  void ReadSizedHeader(TGIFReader& reader);
   uint8_t HeaderByte(size_t index) const { return index < header_.size() ? header_[index] : 0; }
 
   TExtensionType type_;

@@ -8,6 +8,7 @@
 #include "framework/core/Stream.h"
 #include "framework/graphics/Canvas.h"
 #include "image/GIFReader.h"
+#include "image/TolerateCorruptGif.h"
 
 namespace img {
 
@@ -237,6 +238,18 @@ void TGIFImage::ReadScreen(TGIFReader& reader) {
 void TGIFImage::Parse(const uint8_t* data, size_t size) {
   TGIFReader reader(data, size);
   ReadScreen(reader);
+  try {
+    ReadBlocks(reader);
+  } catch (const EGIFTruncated&) {
+    // A file cut after its images (say inside a trailing comment) still shows
+    // what it holds when damage is tolerated; with nothing read, it fails.
+    if (!TolerateCorruptGif || frames_.empty()) throw;
+    corrupted_ = true;
+  }
+}
+
+// Extensions and images up to the trailer or the end of the data.
+void TGIFImage::ReadBlocks(TGIFReader& reader) {
   std::vector<std::unique_ptr<TExtension>> gathered;
   uint8_t separator = ScanSeparator(reader);
   while (separator != 0 && separator != kTrailer && !reader.AtEnd()) {

@@ -89,6 +89,7 @@ class TGIFImage : public fw::TGraphic {
   void Reset();
   void Parse(const uint8_t* data, size_t size);
   void ReadScreen(TGIFReader& reader);
+  void ReadBlocks(TGIFReader& reader);
   const TGIFFrame* CurrentFrame() const;
 
   std::shared_ptr<TGIFData> header_;

@@ -2,12 +2,10 @@
 
 #include <cstring>
 
-#include "framework/core/Exception.h"
-
 namespace img {
 
 void TGIFReader::Need(size_t count) const {
-  if (count > size_ - pos_) throw fw::EInvalidGraphicOperation("Stream read error");
+  if (count > size_ - pos_) throw EGIFTruncated("Stream read error");
 }
 
 uint8_t TGIFReader::ReadByte() {

@@ -5,7 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/core/Exception.h"
+
 namespace img {
+
+// The data ended inside a block ("Stream read error"). Its own type lets a
+// tolerant load keep the frames read before the cut.
+class EGIFTruncated : public fw::EInvalidGraphicOperation {
+ public:
+  using EInvalidGraphicOperation::EInvalidGraphicOperation;
+};
 
 class TGIFReader {
  public:

@@ -196,6 +196,9 @@ TEST(GIFImage, LoopCounts) {
       {with("NETSCAPE2.0", {{2, 7, 0}}), false, 1},
       {with("NETSCAPE2.0", {{1, 7}}), false, 1},
       {with("XMP DataXMP", {{1, 7, 0}}), false, 1},
+      // The identifier is compared over the block size only.
+      {with("NETSCAPE", {{1, 7, 0}}), true, 7},
+      {with("NETSCAPE2.0+", {{1, 7, 0}}), true, 7},
   };
   int i = 0;
   for (const auto& c : cases) {
@@ -203,6 +206,37 @@ TEST(GIFImage, LoopCounts) {
     EXPECT_EQ(image->Looping(), c.looping) << i;
     EXPECT_EQ(image->RepeatCount(), c.count) << i;
     ++i;
+  }
+}
+
+// Application and plain-text blocks are skipped by their own block size:
+// some writers use 9 (an 8-byte identifier and a 1-byte code) or other sizes.
+TEST(GIFImage, ExtensionHeadersAreSkippedByTheirBlockSize) {
+  std::vector<uint8_t> pixels = Ramp(5 * 3, 4);
+  auto image_after = [&pixels](GifBytes gif) {
+    return gif.Image(0, 0, 5, 3, SimpleLzw(pixels, 2)).Trailer().Bytes();
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"application, size 9",
+       image_after(GifBytes().Screen(5, 3, 2).Application("TILESET1\x01", {{1, 2, 3}, {4}}))},
+      {"application, size 0", image_after(GifBytes().Screen(5, 3, 2).Application("", {{9, 9}}))},
+      {"application, size 40",
+       image_after(GifBytes().Screen(5, 3, 2).Application(std::string(40, 'x'), {{1, 0, 0}}))},
+      {"plain text, size 4",
+       image_after(GifBytes().Screen(5, 3, 2).Raw({'!', 0x01, 4, 1, 2, 3, 4, 2, 'h', 'i', 0}))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = Load(c.bytes);
+    ASSERT_EQ(image->FrameCount(), 1);
+    EXPECT_FALSE(image->Corrupted());
+    EXPECT_EQ(Indices(image->Frames(0)), pixels);
+    auto peer = gif_test::GiflibDecode(c.bytes);
+    ASSERT_TRUE(peer.Ok) << peer.Error;
+    EXPECT_EQ(peer.Frames.at(0).Indices, pixels);
   }
 }
 
@@ -400,6 +434,12 @@ TEST(GIFImage, MalformedInputsFailCleanly) {
        "Stream read error", "Stream read error"},
       {"comment block cut short", GifBytes().Screen(1, 1, 1).Raw({'!', 0xFE, 9, 'a'}).Bytes(),
        "Stream read error", "Stream read error"},
+      {"comment cut short after an image",
+       GifBytes().Screen(8, 8, 2).Image(0, 0, 8, 8, px).Raw({'!', 0xFE, 9, 'a'}).Bytes(),
+       "corrupted", "Stream read error"},
+      {"second descriptor cut short",
+       GifBytes().Screen(8, 8, 2).Image(0, 0, 8, 8, px).Raw({',', 0, 0, 1}).Bytes(), "corrupted",
+       "Stream read error"},
       {"descriptor cut short", GifBytes().Screen(1, 1, 1).Raw({',', 0, 0, 1}).Bytes(),
        "Stream read error", "Stream read error"},
       {"local table cut short",
@@ -415,6 +455,40 @@ TEST(GIFImage, MalformedInputsFailCleanly) {
       EXPECT_EQ(outcome, expected) << c.name << (tolerate ? " (tolerant)" : " (strict)");
     }
   }
+}
+
+// A file cut anywhere after its first complete image keeps that image when
+// damage is tolerated; strict loading fails with the read error.
+TEST(GIFImage, CutAfterACompleteImageKeepsIt) {
+  std::vector<uint8_t> pixels = Ramp(6 * 5, 4);
+  GifBytes gif;
+  gif.Screen(6, 5, 2).Image(0, 0, 6, 5, SimpleLzw(pixels, 2));
+  const size_t first_image_end = gif.Bytes().size();
+  auto full = gif.Comment({"made by hand", "second line"})
+                  .GraphicControl(true, 1)
+                  .Image(0, 0, 6, 5, SimpleLzw(Ramp(30, 3), 2), 2)
+                  .Trailer()
+                  .Bytes();
+  for (size_t size = first_image_end; size < full.size(); ++size) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
+    {
+      ToleranceGuard tolerant(true);
+      auto image = Load(cut);
+      ASSERT_GE(image->FrameCount(), 1);
+      EXPECT_EQ(Indices(image->Frames(0)), pixels);
+    }
+    ToleranceGuard strict(false);
+    std::string error = LoadError(cut);
+    EXPECT_TRUE(error.empty() || error == "Stream read error") << error;
+  }
+  // Cut inside the comment's first sub-block, as in the field.
+  std::vector<uint8_t> in_comment(full.begin(),
+                                  full.begin() + static_cast<std::ptrdiff_t>(first_image_end + 6));
+  auto image = Load(in_comment);
+  EXPECT_EQ(image->FrameCount(), 1);
+  EXPECT_TRUE(image->Corrupted());
+  EXPECT_FALSE(image->Frames(0).Corrupted());
 }
 
 TEST(GIFImage, DataEndingEarlyLeavesRowsZeroAndMarksCorrupted) {

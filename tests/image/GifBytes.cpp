@@ -76,10 +76,10 @@ GifBytes& GifBytes::Comment(std::initializer_list<std::string> blocks) {
   return *this;
 }
 
-GifBytes& GifBytes::Application(const std::string& id11,
+GifBytes& GifBytes::Application(const std::string& id,
                                 std::initializer_list<std::vector<uint8_t>> blocks) {
-  bytes_.insert(bytes_.end(), {'!', 0xFF, 11});
-  bytes_.insert(bytes_.end(), id11.begin(), id11.begin() + 11);
+  bytes_.insert(bytes_.end(), {'!', 0xFF, static_cast<uint8_t>(id.size())});
+  bytes_.insert(bytes_.end(), id.begin(), id.end());
   for (const auto& b : blocks) {
     bytes_.push_back(static_cast<uint8_t>(b.size()));
     bytes_.insert(bytes_.end(), b.begin(), b.end());
