@@ -13,7 +13,10 @@
 
 namespace {
 
-// The form on its transfer page, made once per benchmark.
+// The form on its transfer page, made once per benchmark. The page's own
+// handler is detached first: it would start a real upload to the modem's
+// address, and it needs the firmware file in the working folder. Only the
+// bar is measured here; nothing is sent anywhere.
 class FormOnTransferPage {
  public:
   FormOnTransferPage() {
@@ -24,6 +27,7 @@ class FormOnTransferPage {
     fw::Application->SetBackend(std::move(display));
     form_ = fw::Create<TForm1>(fw::Application);
     form_->Show();
+    form_->WizardInteriorPage2->OnPage = nullptr;
     form_->Wizard1->SetActivePage(form_->WizardInteriorPage2);
     fw::Application->ProcessMessages();
   }
