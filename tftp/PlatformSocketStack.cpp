@@ -142,6 +142,20 @@ int TPlatformSocketStack::LastPlatformError() {
   return net::WSAGetLastError();
 }
 
+bool TPlatformSocketStack::IsBroadcastAddress(const std::string& address) {
+  if (address == "255.255.255.255") return true;
+  // Directed broadcasts are whatever the routing table says they are for the
+  // local networks. A datagram socket without broadcast permission may not
+  // be connected to one (10013, on every platform); a connect sends nothing.
+  TSocketLibrary::RequireEntry("connect");
+  net::TSocket probe = NewSocket(net::SOCK_DGRAM_, 0);
+  if (probe == net::INVALID_SOCKET) return false;
+  bool refused = net::Connect(probe, MakeRecord(address, 69)) != 0 &&
+                 net::WSAGetLastError() == net::WSAEACCES;
+  net::CloseSocket(probe);
+  return refused;
+}
+
 std::string TPlatformSocketStack::AddressToText(const TIPv4Address& address) {
   return fw::Format("%d.%d.%d.%d", {int{address[0]}, int{address[1]}, int{address[2]},
                                     int{address[3]}});

@@ -28,6 +28,7 @@ class TPlatformSocketStack : public TSocketStack {
   int BindRaw(fw::net::TSocket socket, const std::string& address, int port) override;
   void LocalAddressRaw(fw::net::TSocket socket, std::string& address, int& port) override;
   int LastPlatformError() override;
+  bool IsBroadcastAddress(const std::string& address) override;
   std::string AddressToText(const TIPv4Address& address) override;
   TIPv4Address AddressFromText(const std::string& text) override;
 

@@ -47,6 +47,9 @@ class TSocketStack {
   // "Socket Error # %d\r\n%s" with the code and its text.
   virtual std::string SocketErrorText(int code);
   virtual int LastPlatformError() = 0;
+  // Whether a datagram to this dotted address reaches every host of a
+  // network: the limited broadcast or a local network's directed broadcast.
+  virtual bool IsBroadcastAddress(const std::string& address) = 0;
   virtual std::string AddressToText(const TIPv4Address& address) = 0;
   virtual TIPv4Address AddressFromText(const std::string& text) = 0;
 

@@ -83,10 +83,11 @@ void TTFTPWriteTransfer::RaiseTftpError(const uint8_t* data, size_t length) {
   }
 }
 
-void TTFTPWriteTransfer::Start(const std::string& address, int port) {
+void TTFTPWriteTransfer::Start(const std::string& address, int port, bool broadcast) {
   if (state_ != TTransferState::Idle) throw ETFTPException("Transfer already started");
   server_address_ = address;
   server_port_ = port;
+  broadcast_ = broadcast;
   bytes_left_ = std::max<int64_t>(0, source_.Size() - source_.Position());
   current_block_ = 0;
   final_ = false;
@@ -102,7 +103,7 @@ TDatagramOutcome TTFTPWriteTransfer::Datagram(const uint8_t* data, size_t length
   // Too short to hold an opcode and a block number or error code.
   if (length < 4) return TDatagramOutcome::Ignored;
   uint16_t opcode = Read16(data);
-  if (partner_fixed_ && !IsPartner(address, port)) {
+  if (!FromPartner(address, port)) {
     // RFC 1350: tell a stranger, but never answer an ERROR with an ERROR.
     if (opcode != opERROR) RejectStranger(address, port);
     return TDatagramOutcome::Ignored;
@@ -185,7 +186,7 @@ void TTFTPWriteTransfer::SendCourtesy(const std::string& address, int port, cons
 
 bool TTFTPWriteTransfer::Oversized(const std::string& address, int port) {
   RequireRunning();
-  if (partner_fixed_ && !IsPartner(address, port)) {
+  if (!FromPartner(address, port)) {
     RejectStranger(address, port);
     return false;
   }
@@ -203,8 +204,11 @@ void TTFTPWriteTransfer::Timeout() {
   SendCurrent();
 }
 
-bool TTFTPWriteTransfer::IsPartner(const std::string& address, int port) const {
-  return address == partner_address_ && port == partner_port_;
+bool TTFTPWriteTransfer::FromPartner(const std::string& address, int port) const {
+  if (partner_fixed_) return address == partner_address_ && port == partner_port_;
+  // Before the first answer only the host the request went to may speak, so
+  // a third host cannot take the transfer over by answering sooner.
+  return broadcast_ || address == server_address_;
 }
 
 void TTFTPWriteTransfer::FixPartner(const std::string& address, int port) {

@@ -14,6 +14,7 @@
 //   DATA 1 ----------------------------->
 //        <-- ACK 1
 //   ...  the last DATA is shorter than a full block (empty after an exact multiple)
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,6 +41,9 @@ class TTFTPWriteTransfer {
   static constexpr int DefaultBlockSize = 512;
   static constexpr int MinBlockSize = 8;       // RFC 2348
   static constexpr int MaxBlockSize = 65464;   // RFC 2348
+  // The largest ERROR or OACK a partner may send: RFC 1350's 512-byte
+  // segment plus the header (RFC 2347 keeps option packets within 512 bytes).
+  static constexpr int MaxControlPacket = 516;
 
   TTFTPWriteTransfer(fw::TStream& source, std::string remote_name, std::string mode_text,
                      int requested_block_size, int max_retries);
@@ -47,10 +51,15 @@ class TTFTPWriteTransfer {
   TSendEvent OnSend;
   TProgressEvent OnProgress;
 
-  // Sends the write request to the server's address and port.
-  void Start(const std::string& address, int port);
+  // Sends the write request to the server's address and port. The first
+  // answer must come from that address, from any port (RFC 1350: the server
+  // answers from a port of its own). When the request went to a broadcast
+  // address no answer can come from it, so whoever answers first becomes
+  // the partner.
+  void Start(const std::string& address, int port, bool broadcast = false);
   // One received datagram and its sender. Raises for an ERROR packet of the
-  // partner and for an unusable block size.
+  // partner and for an unusable block size; anyone else who is not the
+  // partner is told ERROR 5 and otherwise ignored.
   TDatagramOutcome Datagram(const uint8_t* data, size_t length, const std::string& address,
                             int port);
   // A datagram too large for the receive buffer came from this sender: true
@@ -63,8 +72,11 @@ class TTFTPWriteTransfer {
 
   TTransferState State() const { return state_; }
   bool Finished() const { return state_ == TTransferState::Finished; }
-  // Receive buffer for the answers: block size plus the 4-byte header.
+  // A full DATA packet: block size plus the 4-byte header.
   int BufferSize() const { return block_size_ + 4; }
+  // Receive buffer for the answers: a small agreed block size must not make
+  // the partner's ERROR text or a repeated OACK too long to read.
+  int ReceiveSize() const { return std::max(BufferSize(), MaxControlPacket); }
   int BlockSize() const { return block_size_; }
   const std::vector<uint8_t>& CurrentPacket() const { return current_packet_; }
   const std::string& PartnerAddress() const { return partner_address_; }
@@ -77,7 +89,7 @@ class TTFTPWriteTransfer {
   [[noreturn]] static void RaiseTftpError(const uint8_t* data, size_t length);
 
  private:
-  bool IsPartner(const std::string& address, int port) const;
+  bool FromPartner(const std::string& address, int port) const;
   void FixPartner(const std::string& address, int port);
   void RejectStranger(const std::string& address, int port);
   void SendCourtesy(const std::string& address, int port, const std::vector<uint8_t>& bytes);
@@ -106,6 +118,7 @@ class TTFTPWriteTransfer {
   std::vector<uint8_t> current_packet_;
   std::string server_address_;
   int server_port_ = 0;
+  bool broadcast_ = false;
   bool partner_fixed_ = false;
   std::string partner_address_;
   int partner_port_ = 0;

@@ -77,11 +77,14 @@ void TTrivialFTP::Transfer(fw::TStream& source, const std::string& remote_name) 
   transfer.OnProgress = [this](int length) { WorkProgress(wmWrite, length); };
 
   TAnswerDeadline deadline(ReceiveTimeout());
-  transfer.Start(address, Port());
+  // A request sent to a broadcast address is answered from the server's own
+  // address, so then any host may answer first.
+  bool broadcast = BroadcastEnabled() && GlobalStack()->IsBroadcastAddress(address);
+  transfer.Start(address, Port(), broadcast);
   std::vector<uint8_t> buffer;
   while (!transfer.Finished()) {
     SetBufferSize(transfer.BufferSize());
-    buffer.resize(static_cast<size_t>(BufferSize()));
+    buffer.resize(static_cast<size_t>(transfer.ReceiveSize()));
     int wait = deadline.Remaining();
     int count = 0;
     if (wait == 0) {
@@ -89,7 +92,7 @@ void TTrivialFTP::Transfer(fw::TStream& source, const std::string& remote_name) 
       peer_port_ = 0;
     } else {
       try {
-        count = ReceiveInto(buffer.data(), BufferSize(), peer_ip_, peer_port_, wait);
+        count = ReceiveInto(buffer.data(), transfer.ReceiveSize(), peer_ip_, peer_port_, wait);
       } catch (const ESocketError& e) {
         // Too long for the buffer: fatal from the partner, a stranger is told off.
         if (e.ErrorCode() != fw::net::WSAEMSGSIZE || transfer.Oversized(peer_ip_, peer_port_)) throw;

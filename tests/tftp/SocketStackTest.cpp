@@ -72,6 +72,20 @@ TEST_F(SocketStackTest, ResolveHostAddressWithoutLookUpForLocalhostAndQuads) {
   EXPECT_EQ(stack_.ResolveHostAddress("10.1.1.1"), "10.1.1.1");
 }
 
+TEST_F(SocketStackTest, BroadcastAddressesTable) {
+  // 127.255.255.255 is the directed broadcast of the loopback network; the
+  // probe only connects, it sends nothing.
+  struct Case {
+    const char* address;
+    bool broadcast;
+  } cases[] = {
+      {"255.255.255.255", true}, {"127.255.255.255", true}, {"127.0.0.1", false},
+      {"127.0.0.2", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(stack_.IsBroadcastAddress(c.address), c.broadcast) << c.address;
+}
+
 TEST_F(SocketStackTest, AddressTextConversions) {
   EXPECT_EQ(stack_.AddressToText({10, 1, 1, 1}), "10.1.1.1");
   EXPECT_EQ(stack_.AddressFromText("192.168.0.254"), (TIPv4Address{192, 168, 0, 254}));

@@ -54,7 +54,8 @@ struct Sent {
 
 class WriteTransferTest : public ::testing::Test {
  protected:
-  void Begin(size_t size, int requested = 1024, int retries = 5) {
+  void Begin(size_t size, int requested = 1024, int retries = 5, bool broadcast = false,
+             const std::string& server = kServer) {
     file_ = Pattern(size);
     stream_ = std::make_unique<fw::TMemoryStream>(file_);
     transfer_ = std::make_unique<TTFTPWriteTransfer>(*stream_, "VIDorud.bin", "octet", requested,
@@ -63,10 +64,11 @@ class WriteTransferTest : public ::testing::Test {
       sent_.push_back({a, p, b});
     };
     transfer_->OnProgress = [this](int n) { progress_.push_back(n); };
-    transfer_->Start(kServer, kListen);
+    transfer_->Start(server, kListen, broadcast);
   }
-  TDatagramOutcome Feed(const TBytes& packet, int port = kChild) {
-    return transfer_->Datagram(packet.data(), packet.size(), kServer, port);
+  TDatagramOutcome Feed(const TBytes& packet, int port = kChild,
+                        const std::string& address = kServer) {
+    return transfer_->Datagram(packet.data(), packet.size(), address, port);
   }
   TBytes Slice(size_t from, size_t count) {
     return TBytes(file_.begin() + static_cast<long>(from),
@@ -209,6 +211,61 @@ TEST_F(WriteTransferTest, FirstAnswerOtherThanOackOrAckZeroIsIgnored) {
   EXPECT_EQ(Feed({0, 9, 0, 0}), TDatagramOutcome::Ignored);
   EXPECT_EQ(Feed(Ack(0), kChild + 5), TDatagramOutcome::Advanced);
   EXPECT_EQ(transfer_->PartnerPort(), kChild + 5);
+}
+
+TEST_F(WriteTransferTest, FirstAnswerMustComeFromTheRequestedHostTable) {
+  const TBytes told = Error(5, "Unknown transfer ID");
+  struct Case {
+    const char* name;
+    std::string server;  // where the request went
+    bool broadcast;
+    std::string from;
+    TBytes answer;
+    bool accepted;
+    bool told_sender;
+  } cases[] = {
+      {"server, new port", kServer, false, kServer, Oack({"blksize", "1024"}), true, false},
+      {"other host's OACK", kServer, false, "127.0.0.2", Oack({"blksize", "1024"}), false, true},
+      {"other host's ACK 0", kServer, false, "127.0.0.2", Ack(0), false, true},
+      {"other host's ERROR", kServer, false, "127.0.0.2", Error(1, "x"), false, false},
+      {"broadcast, any host", "255.255.255.255", true, "127.0.0.2", Ack(0), true, false},
+      {"directed broadcast", "127.255.255.255", true, kServer, Ack(0), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sent_.clear();
+    Begin(2000, 1024, 5, c.broadcast, c.server);
+    EXPECT_EQ(Feed(c.answer, kChild, c.from),
+              c.accepted ? TDatagramOutcome::Advanced : TDatagramOutcome::Ignored);
+    EXPECT_EQ(transfer_->State(),
+              c.accepted ? TTransferState::Sending : TTransferState::Requesting);
+    if (c.accepted) {
+      EXPECT_EQ(Last().address, c.from);
+      EXPECT_EQ(Last().bytes[1], 3);
+      EXPECT_EQ(transfer_->PartnerAddress(), c.from);
+    }
+    ASSERT_EQ(sent_.size(), 1u + (c.accepted || c.told_sender));
+    if (c.told_sender) {
+      EXPECT_EQ(Last().address, c.from);
+      EXPECT_EQ(Last().bytes, told);
+    }
+  }
+  // An answer too long to read from another host is not the server failing.
+  sent_.clear();
+  Begin(2000);
+  EXPECT_FALSE(transfer_->Oversized("127.0.0.2", kChild));
+  EXPECT_EQ(Last().bytes, told);
+  EXPECT_TRUE(transfer_->Oversized(kServer, kChild));
+}
+
+TEST_F(WriteTransferTest, ReceiveBufferHoldsAnyErrorOrOackWhateverTheBlockSize) {
+  for (auto [block, receive] : {std::pair{8, 516}, std::pair{512, 516}, std::pair{1024, 1028}}) {
+    sent_.clear();
+    Begin(3000, 1024);
+    Feed(Oack({"blksize", std::to_string(block)}));
+    EXPECT_EQ(transfer_->BufferSize(), block + 4);
+    EXPECT_EQ(transfer_->ReceiveSize(), receive) << block;
+  }
 }
 
 TEST_F(WriteTransferTest, OackOptionsTable) {

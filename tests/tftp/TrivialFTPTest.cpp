@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <thread>
+#include <typeinfo>
 
 #include "tests/support/udp-relay/TestUdpSocket.h"
 #include "tftp/TFTPExceptions.h"
@@ -22,14 +25,15 @@ namespace {
 TBytes Ack(int block) {
   return {0, 4, static_cast<uint8_t>(block >> 8), static_cast<uint8_t>(block & 0xFF)};
 }
-TBytes Oack(const std::string& name, const std::string& value) {
+TBytes Oack(std::initializer_list<std::string> texts) {
   TBytes p{0, 6};
-  p.insert(p.end(), name.begin(), name.end());
-  p.push_back(0);
-  p.insert(p.end(), value.begin(), value.end());
-  p.push_back(0);
+  for (const std::string& t : texts) {
+    p.insert(p.end(), t.begin(), t.end());
+    p.push_back(0);
+  }
   return p;
 }
+TBytes Oack(const std::string& name, const std::string& value) { return Oack({name, value}); }
 TBytes Error(int code, const std::string& text) {
   TBytes p{0, 5, 0, static_cast<uint8_t>(code)};
   p.insert(p.end(), text.begin(), text.end());
@@ -38,12 +42,13 @@ TBytes Error(int code, const std::string& text) {
 }
 int BlockOf(const TDatagram& d) { return d.Bytes[2] << 8 | d.Bytes[3]; }
 
-// The server: the request comes to Listen, everything after it from Child,
-// a new port, as real servers do.
+// The server: the request comes to Listen, everything after it from Child
+// (127.0.0.1), a new port, as real servers do.
 class ScriptedServer {
  public:
   using TScript = std::function<void(ScriptedServer&)>;
-  explicit ScriptedServer(TScript script) : script_(std::move(script)) {}
+  explicit ScriptedServer(TScript script, const std::string& listen_address = "127.0.0.1")
+      : script_(std::move(script)), listen_(0, listen_address) {}
   ~ScriptedServer() { Join(); }
   void Start() {
     thread_ = std::thread([this] { script_(*this); });
@@ -71,11 +76,17 @@ class ScriptedServer {
   // acknowledges every block until a short one; keeps the payload.
   void ServeAll(const TBytes& first_answer, int block_size) {
     if (Next().Bytes.empty()) return;
+    ServeRest(first_answer, block_size);
+  }
+  // The same once the request has been read; before_first_ack goes out just
+  // ahead of the acknowledgement of block 1.
+  void ServeRest(const TBytes& first_answer, int block_size, const TBytes& before_first_ack = {}) {
     Reply(first_answer);
     for (;;) {
       TDatagram d = Next();
       if (d.Bytes.size() < 4) return;
       payload_.insert(payload_.end(), d.Bytes.begin() + 4, d.Bytes.end());
+      if (BlockOf(d) == 1 && !before_first_ack.empty()) Reply(before_first_ack);
       Reply(Ack(BlockOf(d)));
       if (d.Bytes.size() - 4 < static_cast<size_t>(block_size)) return;
     }
@@ -284,6 +295,82 @@ TEST_F(TrivialFTPTest, StrangerIsToldUnknownTransferIdAndIgnored) {
   while (stranger.Receive(d, 100)) told.push_back(d);
   ASSERT_EQ(told.size(), 2u);  // the ACK and the oversized datagram, not the ERROR
   for (const TDatagram& t : told) EXPECT_EQ(t.Bytes, Error(5, "Unknown transfer ID"));
+}
+
+// Who may answer the request, and replies longer than a small block.
+TEST_F(TrivialFTPTest, FirstAnswerAndLongReplyTable) {
+  TestUdpSocket other(0, "127.0.0.2");
+  const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+  const std::string long_text = "Disk full or allocation exceeded on flash";
+  const TBytes two_options = Oack({"blksize", "8", "tsize", "20"});
+  struct Row {
+    const char* name;
+    const char* host;  // the request goes there and the server listens there
+    int block;
+    size_t size;
+    ScriptedServer::TScript script;
+    const std::type_info* raised;  // none: the upload succeeds
+    std::string message;
+    size_t told_other;  // ERROR 5 packets 127.0.0.2 gets (and nothing else)
+  } rows[] = {
+      {"OACK from 127.0.0.2 before the real one", "127.0.0.1", 1024, 2500,
+       [&](ScriptedServer& s) {
+         s.Next();
+         s.ReplyFrom(other, Oack("blksize", "1024"));
+         pause();
+         s.ServeRest(Oack("blksize", "1024"), 1024);
+       },
+       nullptr, "", 1},
+      {"ERROR from 127.0.0.2 before the real answer", "127.0.0.1", 1024, 2500,
+       [&](ScriptedServer& s) {
+         s.Next();
+         s.ReplyFrom(other, Error(2, "forged"));
+         pause();
+         s.ServeRest(Ack(0), 512);
+       },
+       nullptr, "", 0},
+      {"long ERROR at block size 8", "127.0.0.1", 8, 100,
+       [&](ScriptedServer& s) {
+         s.Next();
+         s.Reply(Oack("blksize", "8"));
+         s.Next();
+         s.Reply(Error(3, long_text));
+       },
+       &typeid(ETFTPAllocationExceeded), long_text, 0},
+      {"late two-option OACK at block size 8", "127.0.0.1", 8, 20,
+       [&](ScriptedServer& s) {
+         s.Next();
+         s.ServeRest(two_options, 8, two_options);
+       },
+       nullptr, "", 0},
+      // Nobody answers from a broadcast address: the first to answer is the partner.
+      {"request to the loopback broadcast", "127.255.255.255", 1024, 2500,
+       [&](ScriptedServer& s) { s.ServeAll(Oack("blksize", "1024"), 1024); }, nullptr, "", 0},
+  };
+  ASSERT_GE(long_text.size(), 40u);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    tftp_.SetHost(r.host);
+    tftp_.SetRequestedBlockSize(r.block);
+    tftp_.SetActive(true);
+    ScriptedServer server(r.script, r.host);
+    try {
+      Upload(server, r.size);
+      EXPECT_EQ(r.raised, nullptr) << "the upload succeeded";
+      EXPECT_EQ(server.payload_, data_);
+    } catch (const fw::Exception& e) {
+      if (!r.raised) {
+        ADD_FAILURE() << "raised " << e.Message();
+      } else {
+        EXPECT_TRUE(typeid(e) == *r.raised) << typeid(e).name();
+        EXPECT_EQ(e.Message(), r.message);
+      }
+    }
+    std::vector<TBytes> told;
+    TDatagram d;
+    while (other.Receive(d, 50)) told.push_back(d.Bytes);
+    EXPECT_EQ(told, std::vector<TBytes>(r.told_other, Error(5, "Unknown transfer ID")));
+  }
 }
 
 TEST_F(TrivialFTPTest, OversizedReplyFromPartnerFailsWithMessageTooLong) {

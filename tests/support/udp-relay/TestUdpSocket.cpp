@@ -6,12 +6,22 @@ namespace uwtest {
 
 namespace net = fw::net;
 
-TestUdpSocket::TestUdpSocket(int port) {
+namespace {
+
+// Test traffic never leaves the machine.
+void RequireLoopback(const std::string& address) {
+  if (address.rfind("127.", 0) != 0) throw std::runtime_error("not a loopback address: " + address);
+}
+
+}  // namespace
+
+TestUdpSocket::TestUdpSocket(int port, const std::string& address) {
+  RequireLoopback(address);
   socket_ = net::Socket(net::AF_INET_, net::SOCK_DGRAM_, 0);
   if (socket_ == net::INVALID_SOCKET) throw std::runtime_error("socket");
   int size = 4 << 20;
   net::SetSockOpt(socket_, net::SOL_SOCKET_, net::SO_RCVBUF_, &size, sizeof(size));
-  if (net::Bind(socket_, net::MakeAddress(net::InetAddr("127.0.0.1"), static_cast<uint16_t>(port))) != 0) {
+  if (net::Bind(socket_, net::MakeAddress(net::InetAddr(address), static_cast<uint16_t>(port))) != 0) {
     net::CloseSocket(socket_);
     throw std::runtime_error("bind");
   }
@@ -23,6 +33,7 @@ TestUdpSocket::TestUdpSocket(int port) {
 TestUdpSocket::~TestUdpSocket() { net::CloseSocket(socket_); }
 
 void TestUdpSocket::SendTo(const TBytes& bytes, const std::string& address, int port) {
+  RequireLoopback(address);
   net::SendTo(socket_, bytes.data(), static_cast<int>(bytes.size()), 0,
               net::MakeAddress(net::InetAddr(address), static_cast<uint16_t>(port)));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A UDP socket on 127.0.0.1 for tests: bound at once, closed with the object.
+// A UDP socket on loopback for tests (127.0.0.1 unless another address of
+// 127.0.0.0/8 is given): bound at once, closed with the object.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ struct TDatagram {
 
 class TestUdpSocket {
  public:
-  explicit TestUdpSocket(int port = 0);
+  explicit TestUdpSocket(int port = 0, const std::string& address = "127.0.0.1");
   ~TestUdpSocket();
   TestUdpSocket(const TestUdpSocket&) = delete;
   TestUdpSocket& operator=(const TestUdpSocket&) = delete;
