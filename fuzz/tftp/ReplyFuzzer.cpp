@@ -1,11 +1,13 @@
 // Feeds sequences of datagrams, time-outs and oversized receives to the
 // packet rules of a write transfer. Besides memory safety it checks that a
 // transfer only finishes after every byte went out in blocks no larger than
-// agreed, and that nothing but ERROR 5 ever goes to a stranger.
+// agreed, that nothing but ERROR 5 ever goes to a stranger, and that a host
+// other than the server never becomes the partner.
 //
 // Input: size selector, block-size selector, then records of
-//   kind (0 and 1: from one of two ports, 2 time-out, 3 and 4: oversized
-//         from one of the two ports) · length · bytes.
+//   kind (0 and 1: from one of two ports of the server's host, 2 time-out,
+//         3 and 4: oversized from one of the two ports, 5: from another
+//         host) · length · bytes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,6 +21,8 @@ namespace {
 constexpr int kServerPort = 69;
 constexpr int kPartnerPort = 40000;
 constexpr int kStrangerPort = 40001;
+const char* const kServer = "127.0.0.1";
+const char* const kOtherHost = "127.0.0.2";
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
@@ -34,28 +38,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tftp::TTFTPWriteTransfer transfer(stream, "f", "octet", requested, 3);
   int64_t progressed = 0;
   transfer.OnProgress = [&](int n) { progressed += n; };
-  transfer.OnSend = [&](const std::string&, int port, const std::vector<uint8_t>& bytes) {
+  transfer.OnSend = [&](const std::string& address, int port, const std::vector<uint8_t>& bytes) {
     Check(bytes.size() >= 4);
-    // Whoever answered the request first is the partner; anyone else only hears ERROR 5.
-    if (port != kServerPort && port != transfer.PartnerPort()) Check(bytes[1] == 5 && bytes[3] == 5);
+    // Only the server's host can become the partner; anyone else only hears ERROR 5.
+    Check(transfer.PartnerAddress() != kOtherHost);
+    if (address == kOtherHost || (port != kServerPort && port != transfer.PartnerPort()))
+      Check(bytes[1] == 5 && bytes[3] == 5);
     if (bytes[1] == 3) Check(bytes.size() <= static_cast<size_t>(transfer.BlockSize()) + 4);
   };
   try {
-    transfer.Start("127.0.0.1", kServerPort);
+    transfer.Start(kServer, kServerPort);
     size_t pos = 2;
     while (pos + 2 <= size && !transfer.Finished()) {
-      uint8_t kind = data[pos] % 5;
+      uint8_t kind = data[pos] % 6;
       size_t length = data[pos + 1];
       pos += 2;
       if (length > size - pos) length = size - pos;
       const uint8_t* packet = data + pos;
       pos += length;
       switch (kind) {
-        case 0: transfer.Datagram(packet, length, "127.0.0.1", kPartnerPort); break;
-        case 1: transfer.Datagram(packet, length, "127.0.0.1", kStrangerPort); break;
+        case 0: transfer.Datagram(packet, length, kServer, kPartnerPort); break;
+        case 1: transfer.Datagram(packet, length, kServer, kStrangerPort); break;
         case 2: transfer.Timeout(); break;
-        case 3: if (transfer.Oversized("127.0.0.1", kPartnerPort)) return 0; break;
-        default: if (transfer.Oversized("127.0.0.1", kStrangerPort)) return 0; break;
+        case 3: if (transfer.Oversized(kServer, kPartnerPort)) return 0; break;
+        case 4: if (transfer.Oversized(kServer, kStrangerPort)) return 0; break;
+        default: transfer.Datagram(packet, length, kOtherHost, kPartnerPort); break;
       }
     }
   } catch (const fw::Exception&) {
