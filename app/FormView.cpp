@@ -1,8 +1,5 @@
 #include "app/FormView.h"
 
-#include <chrono>
-#include <thread>
-
 #include "app/Unit1.h"
 #include "framework/app/Application.h"
 #include "framework/controls/MessageBox.h"
@@ -70,13 +67,13 @@ void TFormView::SetChecked(TViewOption option, bool checked) {
 
 void TFormView::SetResultButtons(ui::TWizardButtonSet buttons) { form_.WizardInteriorPage4->SetVisibleButtons(buttons); }
 
-void TFormView::SetNavigationEnabled(bool enabled) {
+ui::TWizardButtonSet TFormView::EnabledButtons() const {
   ui::TWizardCustomPage* page = form_.Wizard1->ActivePage();
-  if (!page) return;
-  ui::TWizardButtonSet set = page->EnabledButtons();
-  set = ui::WithButton(set, ui::bkBack, enabled);
-  set = ui::WithButton(set, ui::bkNext, enabled);
-  page->SetEnabledButtons(set);
+  return page ? page->EnabledButtons() : 0;
+}
+
+void TFormView::SetEnabledButtons(ui::TWizardButtonSet buttons) {
+  if (ui::TWizardCustomPage* page = form_.Wizard1->ActivePage()) page->SetEnabledButtons(buttons);
 }
 
 void TFormView::ActivatePage(int index) { form_.Wizard1->Pages().Items(index)->Show(); }
@@ -93,7 +90,13 @@ void TFormView::SetProgressPosition(int32_t position) { form_.ProgressBar->SetPo
 
 void TFormView::ShowMessageBox(const std::string& text) { fw::ShowMessage(text); }
 
-void TFormView::Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void TFormView::BeginWait() { fw::Application->BeginBusy(); }
+
+void TFormView::EndWait() { fw::Application->EndBusy(); }
+
+void TFormView::Update() { fw::Application->ServePaint(); }
+
+void TFormView::Pause(int milliseconds) { fw::Application->PauseServingPaint(milliseconds); }
 
 void TFormView::ShellOpen(const std::string& program) {
   fw::ShellExecute(form_.Handle(), "open", program, "", "", fw::SW_SHOW);

@@ -25,7 +25,8 @@ class TFormView : public UpgradeView {
   void SetChecked(TViewOption option, bool checked) override;
 
   void SetResultButtons(ui::TWizardButtonSet buttons) override;
-  void SetNavigationEnabled(bool enabled) override;
+  ui::TWizardButtonSet EnabledButtons() const override;
+  void SetEnabledButtons(ui::TWizardButtonSet buttons) override;
   void ActivatePage(int index) override;
   void SelectNextPage() override;
   void SelectFirstPage() override;
@@ -35,6 +36,9 @@ class TFormView : public UpgradeView {
   void SetProgressPosition(int32_t position) override;
 
   void ShowMessageBox(const std::string& text) override;
+  void BeginWait() override;
+  void EndWait() override;
+  void Update() override;
   void Pause(int milliseconds) override;
   void ShellOpen(const std::string& program) override;
   void Terminate() override;

@@ -341,16 +341,42 @@ constexpr const char* kFailureText =
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// Gives Back and Next back however the probe ends.
-class TNavigationLock {
+// A wait on the modem: the user's input is dropped rather than replayed on
+// whatever page shows next, and the window stays painted.
+class TModemWait {
  public:
-  explicit TNavigationLock(UpgradeView& view) : view_(view) { view_.SetNavigationEnabled(false); }
-  ~TNavigationLock() { view_.SetNavigationEnabled(true); }
-  TNavigationLock(const TNavigationLock&) = delete;
-  TNavigationLock& operator=(const TNavigationLock&) = delete;
+  explicit TModemWait(UpgradeView& view) : view_(view) { view_.BeginWait(); }
+  ~TModemWait() { view_.EndWait(); }
+  TModemWait(const TModemWait&) = delete;
+  TModemWait& operator=(const TModemWait&) = delete;
 
  private:
   UpgradeView& view_;
+};
+
+// The probe's wait. Connect dispatches messages: a second Next or Back would
+// start a page change inside this one, so both are off until the result page
+// shows, and are then given back exactly as they were. Cancel stays live.
+class TProbeWait {
+ public:
+  explicit TProbeWait(UpgradeView& view) : view_(view), enabled_(view.EnabledButtons()) {
+    view_.BeginWait();
+    view_.SetEnabledButtons(enabled_ & ~(ButtonBit(bkBack) | ButtonBit(bkNext)));
+    // "Please wait while connecting..." and the greyed buttons are on screen
+    // before a name look-up can hold the thread.
+    view_.Update();
+  }
+  ~TProbeWait() {
+    // The wait's input is dropped before the buttons come back.
+    view_.EndWait();
+    view_.SetEnabledButtons(enabled_);
+  }
+  TProbeWait(const TProbeWait&) = delete;
+  TProbeWait& operator=(const TProbeWait&) = delete;
+
+ private:
+  UpgradeView& view_;
+  ui::TWizardButtonSet enabled_;
 };
 
 }  // namespace
@@ -406,21 +432,23 @@ void TForm1::WizardInteriorPage1BackButtonClick(fw::TComponent*, bool&) {}
 
 void TForm1::WizardInteriorPage1ExitPage(fw::TComponent*, ui::TWizardCustomPage*) {
   if (View().Checked(O::RadioGroup3)) return;
-  // Connect dispatches messages while it waits: a second Next or Back would
-  // start a page change inside this one. Cancel stays live.
-  TNavigationLock lock(View());
+  TProbeWait wait(View());
   try {
-    ProbeModem();
+    if (!ProbeModem()) ShowNotDetected();
   } catch (const fw::Exception&) {
     ShowNotDetected();
   }
 }
 
-void TForm1::ProbeModem() {
+bool TForm1::ProbeModem() {
   std::string host = View().Text(V::Edit1);
+  // Only this probe's greeting may decide: a device that sends no text must
+  // not inherit what the page showed before (which can offer Next).
+  View().SetText(V::Memo1, "");
   Telnet1->Connect(host);
   View().Pause(kProbePauseMs);
   Telnet1->Disconnect();
+  return !View().Text(V::Memo1).empty();
 }
 
 void TForm1::Telnet1DataIn(fw::TComponent*, const std::string& Text) {
@@ -511,7 +539,10 @@ void TForm1::WizardInteriorPage2Page(fw::TComponent*) {
   TFTP1->SetHost(View().Text(V::Edit1));
   TFTP1->SetActive(true);
   try {
-    if (!flashing) TFTP1->UploadFile(kFirmware, kFirmware);
+    if (!flashing) {
+      TModemWait wait(View());
+      TFTP1->UploadFile(kFirmware, kFirmware);
+    }
   } catch (...) {
     // Whatever went wrong, the user gets the one help-desk text and
     // starts over from the welcome page.
@@ -528,6 +559,9 @@ void TForm1::SizeProgressFromFirmware(const std::string& firmware) {
   fw::TUntypedFile file;
   file.Reset(firmware, fw::fmOpenRead);
   int64_t size = file.FileSize();
+  // An empty image would be written as one empty block, and the modem left
+  // with no firmware: refuse it before anything is sent.
+  if (size == 0) throw fw::Exception(std::string("The firmware file ") + firmware + " is empty");
   View().SetProgressMaximum(static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)));
   View().SetProgressPosition(0);
   file.CloseFile();

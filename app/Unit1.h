@@ -130,8 +130,9 @@ class TForm1 : public fw::TForm {
   void ShowUpgradeDue();
   void ShowWrongModem();
   void ShowNotDetected();
-  // Connect, pause, Disconnect: the data events run inside.
-  void ProbeModem();
+  // Connect, pause, Disconnect: the data events run inside. False when the
+  // device sent no text at all.
+  bool ProbeModem();
   // Sizes the progress bar from the firmware file.
   void SizeProgressFromFirmware(const std::string& firmware);
   void FinishAndRestart();

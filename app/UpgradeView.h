@@ -36,8 +36,9 @@ class UpgradeView {
 
   // VisibleButtons of the result page.
   virtual void SetResultButtons(ui::TWizardButtonSet buttons) = 0;
-  // Back and Next of the wizard's bar, for the time of the probe.
-  virtual void SetNavigationEnabled(bool enabled) = 0;
+  // EnabledButtons of the active page.
+  virtual ui::TWizardButtonSet EnabledButtons() const = 0;
+  virtual void SetEnabledButtons(ui::TWizardButtonSet buttons) = 0;
   virtual void ActivatePage(int index) = 0;
   virtual void SelectNextPage() = 0;
   virtual void SelectFirstPage() = 0;
@@ -47,7 +48,15 @@ class UpgradeView {
   virtual void SetProgressPosition(int32_t position) = 0;
 
   virtual void ShowMessageBox(const std::string& text) = 0;
-  // Sleeps without processing any message.
+  // A wait on the modem (nests): the user's input is dropped, not replayed
+  // when it ends; Cancel and the close button are kept and act once it
+  // ends (while Connect waits, at once); the window stays painted.
+  virtual void BeginWait() = 0;
+  virtual void EndWait() = 0;
+  // Paints what has changed now.
+  virtual void Update() = 0;
+  // Sleeps; within a wait the window stays painted, and no other message
+  // is processed.
   virtual void Pause(int milliseconds) = 0;
   // Starts a program through the shell's "open", owned by the form's window.
   virtual void ShellOpen(const std::string& program) = 0;

@@ -103,6 +103,7 @@ bool TApplication::PeekMessage(TMsg& msg, unsigned remove) {
   // Socket and input events are looked for on every call, so a handler that
   // keeps posting messages cannot starve them.
   PumpEvents(0);
+  if (Busy()) SortBusyInput();
   if (!queue_.empty()) {
     msg = queue_.front();
     if (remove & PM_REMOVE) queue_.pop_front();
@@ -187,6 +188,85 @@ void TApplication::ShowException(const std::exception& error) {
   const auto* own = dynamic_cast<const Exception*>(&error);
   std::string message = own ? own->Message() : std::string(error.what());
   MessageBox(ErrorBoxText(message), title_, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::BeginBusy() {
+  if (busy_depth_++ > 0) return;
+  outer_blocking_hook_ = net::SetBlockingHook([this] { ServePaint(); });
+}
+
+void TApplication::EndBusy() {
+  if (busy_depth_ == 0 || --busy_depth_ > 0) return;
+  // Input of the last moments of the wait is dropped too, not replayed on
+  // whatever the window shows next.
+  PumpEvents(0);
+  SortBusyInput();
+  net::SetBlockingHook(std::move(outer_blocking_hook_));
+  outer_blocking_hook_ = nullptr;
+}
+
+int TApplication::SuspendBusy() {
+  int depth = busy_depth_;
+  if (depth == 0) return 0;
+  busy_depth_ = 1;
+  EndBusy();
+  return depth;
+}
+
+void TApplication::ResumeBusy(int depth) {
+  if (depth == 0) return;
+  BeginBusy();
+  busy_depth_ = depth;
+}
+
+bool TApplication::AsksToCancel(const TMsg& msg) {
+  if (msg.message == WM_CLOSE) return true;
+  return SendMessage(msg.hwnd, CM_CANCELINPUT, 0, reinterpret_cast<LPARAM>(&msg)) != 0;
+}
+
+void TApplication::SortBusyInput() {
+  std::deque<TMsg> kept;
+  for (const TMsg& msg : queue_) {
+    if (!IsInputMessage(msg.message)) {
+      kept.push_back(msg);
+      continue;
+    }
+    if (!AsksToCancel(msg)) continue;
+    bool closing = std::any_of(kept.begin(), kept.end(), [&msg](const TMsg& k) {
+      return k.hwnd == msg.hwnd && k.message == WM_CLOSE;
+    });
+    if (!closing) kept.push_back(TMsg{msg.hwnd, WM_CLOSE, 0, 0});
+  }
+  queue_ = std::move(kept);
+}
+
+void TApplication::ServePaint() {
+  PumpEvents(0);
+  if (Busy()) SortBusyInput();
+  std::vector<HWND> due;
+  for (auto& [handle, entry] : windows_)
+    if (entry.needs_paint) due.push_back(handle);
+  for (HWND handle : due) {
+    auto it = windows_.find(handle);
+    if (it == windows_.end() || !it->second.needs_paint) continue;
+    it->second.needs_paint = false;
+    SendMessage(handle, WM_PAINT, 0, 0);
+  }
+}
+
+void TApplication::PauseServingPaint(int milliseconds) {
+  using namespace std::chrono;
+  auto deadline = steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    auto left = ceil<std::chrono::milliseconds>(deadline - steady_clock::now()).count();
+    if (left <= 0) return;
+    if (!Busy()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(left));
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left, net::kBlockingHookIntervalMs)));
+    ServePaint();
+  }
 }
 
 uint32_t TApplication::GetTickCount() {

@@ -78,6 +78,26 @@ class TApplication : public TComponent {
   void ShowException(const std::exception& error);
   std::function<void(const std::exception&)> OnException;
 
+  // Busy: the program waits on the network or the clock, not on the user.
+  // Input then does not queue up to act later: PeekMessage and ServePaint
+  // drop it, except a request to cancel (the close button, a click on a
+  // form's Cancel button, Escape), which becomes one WM_CLOSE of that form.
+  // Other messages flow through PeekMessage as usual, and the socket layer's
+  // blocking calls serve paint requests while they wait. Nests; a modal
+  // loop suspends it while it runs (see TBusyScope).
+  void BeginBusy();
+  void EndBusy();
+  bool Busy() const { return busy_depth_ > 0; }
+  // Leaves busy mode for a modal loop; returns the depth to resume with.
+  int SuspendBusy();
+  void ResumeBusy(int depth);
+  // One turn of a wait that dispatches nothing but paint: native events are
+  // taken (an uncovered window is put back on screen), input is sorted as
+  // above, and windows that asked to be painted are painted.
+  void ServePaint();
+  // Sleeps for the time given, serving paint requests while busy.
+  void PauseServingPaint(int milliseconds);
+
   // Tick count in milliseconds.
   static uint32_t GetTickCount();
 
@@ -87,6 +107,10 @@ class TApplication : public TComponent {
     bool needs_paint = false;
   };
   void PumpEvents(int timeout_ms);
+  // Drops the queued input of a busy wait, keeping cancel requests as
+  // WM_CLOSE.
+  void SortBusyInput();
+  bool AsksToCancel(const TMsg& msg);
   // Dispatches one taken message; WM_QUIT ends the loop instead.
   void ProcessMessage(const TMsg& msg);
 
@@ -99,6 +123,8 @@ class TApplication : public TComponent {
   bool terminated_ = false;
   bool quit_posted_ = false;
   int exit_code_ = 0;
+  int busy_depth_ = 0;
+  std::function<void()> outer_blocking_hook_;
 };
 
 // The one application object of the process; made by InitApplication, gone

@@ -44,7 +44,16 @@ enum : uint32_t {
   WM_LBUTTONUP = 0x0202,
   WM_LBUTTONDBLCLK = 0x0203,
   WM_USER = 0x0400,
+  // Asks a window whether the input message that lParam points to (a TMsg)
+  // asks to cancel: the answer is 1 or 0.
+  CM_CANCELINPUT = WM_USER + 0x7F01,
 };
+
+// Messages the user makes: keys, the pointer, the close button.
+inline bool IsInputMessage(uint32_t message) {
+  return (message >= WM_KEYDOWN && message <= WM_SYSCHAR) ||
+         (message >= WM_MOUSEMOVE && message <= WM_LBUTTONDBLCLK) || message == WM_CLOSE;
+}
 
 // Virtual key codes.
 enum : uint32_t {

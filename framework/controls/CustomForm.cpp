@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "framework/app/Application.h"
+#include "framework/app/BusyScope.h"
 #include "framework/controls/BitBtn.h"
 #include "framework/controls/Screen.h"
 #include "framework/core/Exception.h"
@@ -253,6 +254,7 @@ int TCustomForm::ShowModal() {
       form->SetOtherFormsEnabled(true, disabled);
     }
   } restore{this, disabled};
+  TBusySuspension input_flows;
   Show();
   while (modal_result_ == mrNone) {
     TMsg msg;
@@ -412,8 +414,28 @@ LRESULT TCustomForm::WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case CM_RELEASE:
       delete this;
       return 0;
+    case CM_CANCELINPUT:
+      return AsksToCancel(*reinterpret_cast<const TMsg*>(lParam)) ? 1 : 0;
     default:
       return 0;
+  }
+}
+
+bool TCustomForm::AsksToCancel(const TMsg& msg) const {
+  TButton* cancel = CancelButton();
+  if (!cancel || !Enabled() || !Visible()) return false;
+  switch (msg.message) {
+    case WM_LBUTTONUP: {
+      // A finished click on the button; the press alone is not one.
+      for (TControl* c = HitTest(LoWord(msg.lParam), HiWord(msg.lParam)); c; c = c->Parent())
+        if (c == cancel) return true;
+      return false;
+    }
+    case WM_KEYDOWN:
+      if (msg.wParam == VK_ESCAPE) return true;
+      return FocusedControl() == cancel && (msg.wParam == VK_RETURN || msg.wParam == VK_SPACE);
+    default:
+      return false;
   }
 }
 

@@ -106,6 +106,9 @@ class TCustomForm : public TWinControl {
 
   // The window procedure; derived forms may handle more messages first.
   virtual LRESULT WndProc(uint32_t message, WPARAM wParam, LPARAM lParam);
+  // True when an input message of this form's window asks to cancel: a
+  // click on the Cancel button, Escape, Enter or Space on a focused Cancel.
+  bool AsksToCancel(const TMsg& msg) const;
   // Called when a control leaves the tree (removed or destroyed).
   void ControlRemoved(TControl* control);
 

@@ -10,14 +10,41 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
+#include <utility>
 
 namespace fw::net {
 namespace {
 
 thread_local int last_error = 0;
+
+using TClock = std::chrono::steady_clock;
+
+thread_local TBlockingHook blocking_hook;
+thread_local TClock::time_point last_hook_turn;
+thread_local bool in_hook = false;
+
+// Gives the hook a turn unless it had one less than an interval ago (a wait
+// that keeps returning at once, as in a fast transfer, then costs nothing).
+void HookTurn() {
+  if (!blocking_hook || in_hook) return;
+  TClock::time_point now = TClock::now();
+  if (now - last_hook_turn < std::chrono::milliseconds(kBlockingHookIntervalMs)) return;
+  last_hook_turn = now;
+  in_hook = true;
+  struct Reset {
+    ~Reset() { in_hook = false; }
+  } reset;
+  TBlockingHook hook = blocking_hook;  // the hook may replace itself
+  hook();
+}
+
+bool HookActive() { return blocking_hook && !in_hook; }
 
 int Fail(int code) {
   last_error = code;
@@ -85,9 +112,41 @@ std::map<TSocket, AsyncEntry>& AsyncTable() {
 
 // Sockets that started a non-blocking connect, whether or not they are in
 // asynchronous mode yet.
-std::map<TSocket, bool>& ConnectingSockets() {
-  static std::map<TSocket, bool> sockets;
+// The value is when the connect started.
+std::map<TSocket, TClock::time_point>& ConnectingSockets() {
+  static std::map<TSocket, TClock::time_point> sockets;
   return sockets;
+}
+
+// Milliseconds until the oldest connect under way gives up; -1: none is.
+int MsUntilConnectGiveUp() {
+  int soonest = -1;
+  TClock::time_point now = TClock::now();
+  for (const auto& [s, started] : ConnectingSockets()) {
+    const AsyncEntry* e = nullptr;
+    auto it = AsyncTable().find(s);
+    if (it != AsyncTable().end()) e = &it->second;
+    if (!e || !e->connecting) continue;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(started + std::chrono::milliseconds(kConnectGiveUpMs) -
+                                                             now)
+                    .count();
+    int ms = static_cast<int>(std::max<long long>(left, 0));
+    if (soonest < 0 || ms < soonest) soonest = ms;
+  }
+  return soonest;
+}
+
+bool ConnectGaveUp(TSocket s) {
+  auto it = ConnectingSockets().find(s);
+  return it != ConnectingSockets().end() &&
+         TClock::now() - it->second >= std::chrono::milliseconds(kConnectGiveUpMs);
+}
+
+// The time-out that ends first; -1 is no limit.
+int SoonerTimeout(int a, int b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return std::min(a, b);
 }
 
 AsyncEntry* FindAsync(TSocket s) {
@@ -190,12 +249,12 @@ int Connect(TSocket s, const TSockAddrIn& address) {
   } while (rc != 0 && errno == EINTR);
   if (rc == 0) {
     if (AsyncEntry* e = FindAsync(s)) e->connecting = true;  // report through the loop
-    ConnectingSockets()[s] = true;
+    ConnectingSockets()[s] = TClock::now();
     return 0;
   }
   int err = errno;
   if (err == EINPROGRESS) {
-    ConnectingSockets()[s] = true;
+    ConnectingSockets()[s] = TClock::now();
     if (AsyncEntry* e = FindAsync(s)) e->connecting = true;
   }
   return Fail(WinsockCodeFromErrno(err));
@@ -356,6 +415,45 @@ int BytesAvailable(TSocket s) {
   return n;
 }
 
+namespace {
+
+int PollOnce(std::vector<pollfd>& fds, int timeout_ms) {
+  int rc;
+  do {
+    rc = ::poll(fds.data(), fds.size(), timeout_ms);
+  } while (rc < 0 && errno == EINTR);
+  return rc;
+}
+
+// One poll of the whole time-out, or, with a blocking hook, polls of at most
+// one hook interval with the hook's turns between them.
+int PollWithHook(std::vector<pollfd>& fds, int timeout_ms) {
+  if (!HookActive() || timeout_ms == 0) {
+    int rc = PollOnce(fds, timeout_ms);
+    HookTurn();
+    return rc;
+  }
+  TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  for (;;) {
+    int slice = kBlockingHookIntervalMs;
+    if (timeout_ms >= 0) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now()).count();
+      slice = static_cast<int>(std::clamp<long long>(left, 0, kBlockingHookIntervalMs));
+    }
+    int rc = PollOnce(fds, slice);
+    HookTurn();
+    if (rc != 0 || (timeout_ms >= 0 && TClock::now() >= deadline)) return rc;
+  }
+}
+
+}  // namespace
+
+TBlockingHook SetBlockingHook(TBlockingHook hook) {
+  std::swap(hook, blocking_hook);
+  last_hook_turn = TClock::time_point{};
+  return hook;
+}
+
 int Select(std::vector<TSocket>* read, std::vector<TSocket>* write, std::vector<TSocket>* error,
            int timeout_ms) {
   std::vector<pollfd> fds;
@@ -366,10 +464,7 @@ int Select(std::vector<TSocket>* read, std::vector<TSocket>* write, std::vector<
   add(read, POLLIN);
   add(write, POLLOUT);
   add(error, POLLPRI);
-  int rc;
-  do {
-    rc = ::poll(fds.data(), fds.size(), timeout_ms);
-  } while (rc < 0 && errno == EINTR);
+  int rc = PollWithHook(fds, timeout_ms);
   if (rc < 0) return FailErrno();
   size_t i = 0;
   int ready = 0;
@@ -407,24 +502,50 @@ std::string InetNtoA(uint32_t address_network_order) {
   return buffer;
 }
 
-uint32_t GetHostByName(const std::string& name) {
+namespace {
+
+// The look-up itself: the address, or 0 with the Winsock code in `code`.
+uint32_t LookUpHost(const std::string& name, int& code) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* result = nullptr;
   int rc = ::getaddrinfo(name.c_str(), nullptr, &hints, &result);
   if (rc != 0 || !result) {
-    int code = rc == EAI_AGAIN ? WSATRY_AGAIN
-               : rc == EAI_FAIL ? WSANO_RECOVERY
+    code = rc == EAI_AGAIN ? WSATRY_AGAIN
+           : rc == EAI_FAIL ? WSANO_RECOVERY
 #ifdef EAI_NODATA
-               : rc == EAI_NODATA ? WSANO_DATA
+           : rc == EAI_NODATA ? WSANO_DATA
 #endif
-                                  : WSAHOST_NOT_FOUND;
-    last_error = code;
+                              : WSAHOST_NOT_FOUND;
     return 0;
   }
   uint32_t address = reinterpret_cast<sockaddr_in*>(result->ai_addr)->sin_addr.s_addr;
   ::freeaddrinfo(result);
+  code = 0;
+  return address;
+}
+
+}  // namespace
+
+uint32_t GetHostByName(const std::string& name) {
+  int code = 0;
+  uint32_t address = 0;
+  if (!HookActive()) {
+    address = LookUpHost(name, code);
+  } else {
+    // A name server that does not answer holds the look-up for seconds; it
+    // runs on a thread of its own while this one gives the hook its turns.
+    auto lookup = std::async(std::launch::async, [name] {
+      int c = 0;
+      uint32_t a = LookUpHost(name, c);
+      return std::make_pair(a, c);
+    });
+    while (lookup.wait_for(std::chrono::milliseconds(kBlockingHookIntervalMs)) != std::future_status::ready)
+      HookTurn();
+    std::tie(address, code) = lookup.get();
+  }
+  if (address == 0) last_error = code;
   return address;
 }
 
@@ -478,6 +599,12 @@ bool PollAsyncSockets(const std::vector<int>& extra_fds, int timeout_ms, const T
   }
   for (auto& [s, e] : AsyncTable()) {
     short events = 0;
+    if (e.connecting && ConnectGaveUp(s)) {
+      e.connecting = false;
+      ConnectingSockets().erase(s);
+      if (e.events & FD_CONNECT) ready_now.push_back({s, e.window, e.message, FD_CONNECT, WSAETIMEDOUT});
+      continue;
+    }
     if (e.connecting) {
       events = POLLOUT;
     } else if (e.connected) {
@@ -497,7 +624,7 @@ bool PollAsyncSockets(const std::vector<int>& extra_fds, int timeout_ms, const T
     fds.push_back(pollfd{static_cast<int>(s), events, 0});
     owners.push_back(s);
   }
-  int wait = ready_now.empty() ? timeout_ms : 0;
+  int wait = ready_now.empty() ? SoonerTimeout(timeout_ms, MsUntilConnectGiveUp()) : 0;
   int rc = fds.empty() ? 0 : ::poll(fds.data(), fds.size(), wait);
   if (fds.empty() && wait > 0) ::poll(nullptr, 0, wait);
   bool extra_ready = false;

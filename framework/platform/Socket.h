@@ -134,10 +134,25 @@ uint32_t NToHL(uint32_t v);
 uint32_t InetAddr(const std::string& text);
 std::string InetNtoA(uint32_t address_network_order);
 // Blocking host look-up: the first IPv4 address in network order, or 0 with
-// the Winsock code (11001 ...) set as the last error.
+// the Winsock code (11001 ...) set as the last error. With a blocking hook
+// the look-up runs beside the caller, which gives the hook its turns.
 uint32_t GetHostByName(const std::string& name);
 std::string GetHostName();
 TSockAddrIn MakeAddress(uint32_t address_network_order, uint16_t port_host_order);
+
+// A blocking call (a host look-up, a Select with a time-out) gives the calling
+// thread's hook a turn at least every kBlockingHookIntervalMs while it waits,
+// so that a GUI thread keeps its windows painted. Empty: no hook. Returns the
+// hook that was set before.
+using TBlockingHook = std::function<void()>;
+constexpr int kBlockingHookIntervalMs = 20;
+TBlockingHook SetBlockingHook(TBlockingHook hook);
+
+// A non-blocking connect in asynchronous mode that has not completed after
+// this long ends with 10060, as a connect on the platform the program was
+// written for gives up after its SYN retries; the kernel here would go on
+// for two minutes.
+constexpr int kConnectGiveUpMs = 21000;
 
 // Asynchronous mode: after AsyncSelect the socket is non-blocking, and while
 // the message loop waits, poster(window, message, socket, event | error << 16)

@@ -2,7 +2,6 @@
 // the test's own network namespace: probe outcomes, the way back to the
 // connection page, the custom address, the transfer and its failure, the
 // firmware file's errors, Finish, Cancel and the window's close button.
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstdlib>
 
 #include "FlowFixture.h"
+#include "TestSocket.h"
 #include "framework/app/Application.h"
 #include "ui/WizardButtons.h"
 
@@ -17,42 +17,6 @@ namespace e2e {
 namespace {
 
 using namespace ui;
-
-// A socket of the test on the loopback of its namespace.
-class TestSocket {
- public:
-  TestSocket(int type, uint32_t address, uint16_t port) : fd_(::socket(AF_INET, type, 0)) {
-    int on = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a = Address(address, port);
-    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  }
-  ~TestSocket() { ::close(fd_); }
-  TestSocket(const TestSocket&) = delete;
-  TestSocket& operator=(const TestSocket&) = delete;
-  static sockaddr_in Address(uint32_t address, uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(address);
-    a.sin_port = htons(port);
-    return a;
-  }
-  int Fd() const { return fd_; }
-  bool Bound() const { return bound_; }
-  // True when a datagram arrives within wait_ms.
-  bool Receives(int wait_ms) const {
-    timeval tv{wait_ms / 1000, (wait_ms % 1000) * 1000};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    char buffer[1024];
-    return ::recv(fd_, buffer, sizeof buffer, 0) > 0;
-  }
-
- private:
-  int fd_;
-  bool bound_ = false;
-};
-
-constexpr uint32_t kModemAddress = 0x0A010101;  // 10.1.1.1
 
 bool Visible(TForm1* form, TWizardButtonKind kind) { return form->Wizard1->Button(kind)->Visible(); }
 bool Enabled(TForm1* form, TWizardButtonKind kind) { return form->Wizard1->Button(kind)->Enabled(); }
@@ -277,9 +241,12 @@ TEST_F(Transfer, FailureShowsTheMessageThenASecondAttemptSucceeds) {
   EXPECT_EQ(modem->Stored("VIDorud.bin"), firmware_);
 }
 
+// What stands where the firmware should be.
+enum class FirmwareFault { Missing, Folder, Empty };
+
 struct FirmwareCase {
   const char* name;
-  bool folder;  // a folder named like the firmware instead of no file
+  FirmwareFault fault;
   const char* box_text;
 };
 
@@ -291,7 +258,8 @@ TEST_P(FirmwareErrors, ShowTheRuntimeTextAndSendNothing) {
   ASSERT_TRUE(tftp_port.Bound());
   ModemProcess modem("10.1.1.1", "upgrade-due", {"--tftp-port", "0"});
   std::filesystem::remove("VIDorud.bin");
-  if (GetParam().folder) std::filesystem::create_directory("VIDorud.bin");
+  if (GetParam().fault == FirmwareFault::Folder) std::filesystem::create_directory("VIDorud.bin");
+  if (GetParam().fault == FirmwareFault::Empty) WriteFirmware("");
   ProbeFromWelcome();
   ASSERT_EQ(Result(), kUpgradeDue);
   ClickButton(bkNext);
@@ -305,8 +273,11 @@ TEST_P(FirmwareErrors, ShowTheRuntimeTextAndSendNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfer, FirmwareErrors,
-                         ::testing::Values(FirmwareCase{"Missing", false, "File not found."},
-                                           FirmwareCase{"Folder", true, "File access denied."}),
+                         ::testing::Values(FirmwareCase{"Missing", FirmwareFault::Missing, "File not found."},
+                                           FirmwareCase{"Folder", FirmwareFault::Folder, "File access denied."},
+                                           // An empty image would leave the modem with no firmware.
+                                           FirmwareCase{"Empty", FirmwareFault::Empty,
+                                                        "The firmware file VIDorud.bin is empty."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Cancel on the pages that show it before any probe ----

@@ -26,7 +26,8 @@ struct KindName {
 constexpr KindName kKindNames[] = {
     {GreetingKind::UpToDate, "up-to-date"},    {GreetingKind::UpgradeDue, "upgrade-due"},
     {GreetingKind::WrongModem, "wrong-modem"}, {GreetingKind::Silent, "silent"},
-    {GreetingKind::Refuse, "refuse"},
+    {GreetingKind::Refuse, "refuse"},         {GreetingKind::Late, "late"},
+    {GreetingKind::OptionsOnly, "options-only"}, {GreetingKind::Reset, "reset"},
 };
 
 }  // namespace
@@ -57,6 +58,7 @@ std::string Greeting::Banner(GreetingKind kind) {
       return "\r\nVexmor DSL-318K ADSL Modem\r\nWelcome to Hollin Broadband Gateway - firmware "
              "B07\r\n\r\nlogin: ";
     case GreetingKind::UpgradeDue:
+    case GreetingKind::Late:
       return "\r\nVexmor DSL-318K ADSL Modem\r\nWelcome to Hollin Broadband Gateway - firmware "
              "B05\r\n\r\nlogin: ";
     case GreetingKind::WrongModem:
@@ -65,12 +67,24 @@ std::string Greeting::Banner(GreetingKind kind) {
              "B07\r\n\r\nUsername: ";
     case GreetingKind::Silent:
     case GreetingKind::Refuse:
+    case GreetingKind::OptionsOnly:
+    case GreetingKind::Reset:
       return {};
   }
   return {};
 }
 
 std::vector<Greeting::Segment> Greeting::Segments() const {
+  switch (kind_) {
+    case GreetingKind::OptionsOnly:
+      return {Segment{OptionRequests(), 0}};
+    case GreetingKind::Reset:
+      return {Segment{{}, 0, true}};
+    case GreetingKind::Late:
+      return {Segment{OptionRequests() + Banner(kind_), kLateDelayMs}};
+    default:
+      break;
+  }
   std::string banner = Banner(kind_);
   if (banner.empty()) return {};
   std::string whole = OptionRequests() + banner;

@@ -8,13 +8,17 @@
 
 namespace modemsim {
 
-enum class GreetingKind { UpToDate, UpgradeDue, WrongModem, Silent, Refuse };
+// Late: the upgrade-due greeting, but only after the wizard's pause is over.
+// OptionsOnly: the option requests and no text. Reset: the connection is
+// accepted and at once reset.
+enum class GreetingKind { UpToDate, UpgradeDue, WrongModem, Silent, Refuse, Late, OptionsOnly, Reset };
 
 class Greeting {
  public:
   struct Segment {
     std::string Bytes;
     int DelayMs = 0;  // after the connection was accepted
+    bool ResetAfter = false;  // then the connection is reset (RST)
   };
 
   Greeting(GreetingKind kind, bool split, int split_delay_ms);
@@ -27,7 +31,9 @@ class Greeting {
   static std::string KindText(GreetingKind kind);
   // The option requests a telnetd sends on connect, without waiting for answers.
   static std::string OptionRequests();
-  // The banner after the option requests (empty for silent and refuse).
+  // How long a late greeting waits: past the wizard's 2000 ms pause.
+  static constexpr int kLateDelayMs = 2100;
+  // The banner after the option requests (empty when there is no text).
   static std::string Banner(GreetingKind kind);
 
  private:

@@ -19,7 +19,7 @@ TelnetConnection::TelnetConnection(OwnedSocket socket, std::string peer,
     : socket_(std::move(socket)), peer_(std::move(peer)) {
   for (Greeting::Segment& s : segments)
     pending_.push_back(
-        Pending{std::move(s.Bytes), accepted + std::chrono::milliseconds(s.DelayMs), 0});
+        Pending{std::move(s.Bytes), accepted + std::chrono::milliseconds(s.DelayMs), 0, s.ResetAfter});
 }
 
 void TelnetConnection::OnReadable() {
@@ -36,6 +36,7 @@ void TelnetConnection::OnReadable() {
 void TelnetConnection::OnTick(Clock::time_point now) {
   while (!Closed() && next_ < pending_.size() && pending_[next_].Due <= now) {
     Pending& p = pending_[next_];
+    if (p.Sent == p.Bytes.size() && p.ResetAfter) return Reset();
     int sent =
         Send(socket_.Get(), p.Bytes.data() + p.Sent, static_cast<int>(p.Bytes.size() - p.Sent), 0);
     if (sent < 0) {
@@ -44,6 +45,7 @@ void TelnetConnection::OnTick(Clock::time_point now) {
       return;
     }
     p.Sent += static_cast<size_t>(sent);
+    if (p.Sent == p.Bytes.size() && p.ResetAfter) return Reset();
     if (p.Sent == p.Bytes.size()) ++next_;
   }
 }
@@ -51,6 +53,12 @@ void TelnetConnection::OnTick(Clock::time_point now) {
 Clock::time_point TelnetConnection::NextDeadline(Clock::time_point limit) const {
   if (Closed() || next_ >= pending_.size()) return limit;
   return std::min(limit, pending_[next_].Due);
+}
+
+void TelnetConnection::Reset() {
+  TLinger abort_on_close{1, 0};
+  SetSockOpt(socket_.Get(), SOL_SOCKET_, SO_LINGER_, &abort_on_close, sizeof abort_on_close);
+  Close("reset on purpose");
 }
 
 void TelnetConnection::Close(const std::string& why) {

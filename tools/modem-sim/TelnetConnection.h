@@ -31,8 +31,11 @@ class TelnetConnection {
     std::string Bytes;
     Clock::time_point Due;
     size_t Sent = 0;  // cursor: a send may take only part of it
+    bool ResetAfter = false;
   };
   void Close(const std::string& why);
+  // An abortive close: the client sees a reset, not an orderly end.
+  void Reset();
 
   OwnedSocket socket_;
   std::string peer_;

@@ -28,7 +28,9 @@ class THeadlessDisplay : public TDisplayBackend {
   void SetBounds(HWND window, const TRect& client_bounds) override;
   void Present(HWND window, const TBitmap& client, const TRect& dirty) override;
   int EventFd() const override { return -1; }
-  void DispatchNativeEvents(TApplication&) override {}
+  void DispatchNativeEvents(TApplication&) override {
+    if (OnNativeEvents) OnNativeEvents();
+  }
   std::string ClipboardText() override { return clipboard_; }
   void ModalLoopTurn(HWND window) override;
 
@@ -57,6 +59,11 @@ class THeadlessDisplay : public TDisplayBackend {
   // How many times a window was presented, and the last presented rectangle.
   int PresentCount(HWND window) const;
   TRect LastPresentRect(HWND window) const;
+
+  // Run whenever the application gathers native events, also during a wait
+  // that dispatches nothing else: input posted here arrives as the user's
+  // would while the program is busy. Empty: nothing.
+  std::function<void()> OnNativeEvents;
 
   // Run on each turn of a modal loop with the modal window (e.g. to click a
   // message box's button); empty: nothing.

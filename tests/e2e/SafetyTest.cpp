@@ -1,0 +1,192 @@
+// Firmware goes only to a modem the probe identified, and the window stays
+// alive while the program waits: devices that accept the connection but send
+// no text, input made while the probe or the upload runs, a device that drops
+// connection requests, an empty firmware file, a slow name look-up.
+#include <sys/mount.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+
+#include "FlowFixture.h"
+#include "TestSocket.h"
+#include "framework/app/Application.h"
+#include "ui/WizardButtons.h"
+
+namespace e2e {
+namespace {
+
+using namespace ui;
+using Clock = std::chrono::steady_clock;
+
+class Safety : public FlowTest {
+ protected:
+  // Runs `input` once, at the first gathering of native events after the
+  // Telnet connection is up: inside the probe's pause, as a user's clicks
+  // made then would arrive.
+  void DuringThePause(std::function<void()> input) {
+    pause_input_ = std::move(input);
+    form_->Telnet1->OnConnected = [this](fw::TComponent*, int code, const std::string&) {
+      connected_ = code == 0;
+    };
+    display_->OnNativeEvents = [this] {
+      if (!connected_ || !pause_input_) return;
+      auto input = std::move(pause_input_);
+      pause_input_ = nullptr;
+      input();
+      injected_ = true;
+    };
+  }
+
+  void ChooseCustomAddress(const std::string& address) {
+    ClickButton(bkNext);
+    ClickOption(form_->RadioGroup2);
+    Type(address);
+  }
+
+  // Pixels of the control's box on screen that differ from its top-left
+  // corner, the label's background: its painted text.
+  int InkOnScreen(fw::TControl* control) const {
+    fw::TPoint o = control->FormOrigin();
+    fw::HWND window = form_->Handle();
+    uint32_t background = display_->Pixel(window, o.X, o.Y);
+    int ink = 0;
+    for (int y = o.Y; y < o.Y + control->Height(); ++y)
+      for (int x = o.X; x < o.X + control->Width(); ++x) ink += display_->Pixel(window, x, y) != background;
+    return ink;
+  }
+
+  std::function<void()> pause_input_;
+  bool connected_ = false;
+  bool injected_ = false;
+};
+
+// Devices that accept the connection and send no text before the pause is
+// over. The user presses Next again during the pause: nothing may reach the
+// TFTP port, and the result page offers no Next.
+class NoText : public Safety, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NoText, IsNotDetectedAndNothingReachesTheTftpPort) {
+  TestSocket tftp_port(SOCK_DGRAM, kModemAddress, 69);
+  ASSERT_TRUE(tftp_port.Bound());
+  ModemProcess modem("10.1.1.1", GetParam(), {"--tftp-port", "0"});
+  ClickButton(bkNext);
+  DuringThePause([this] { QueueClick(bkNext); });
+  ClickButton(bkNext);
+  EXPECT_TRUE(injected_);
+  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Result(), kNotDetected);
+  EXPECT_FALSE(form_->Wizard1->Button(bkNext)->Visible());
+  Pump();
+  EXPECT_FALSE(tftp_port.Receives(300));
+}
+
+INSTANTIATE_TEST_SUITE_P(Safety, NoText, ::testing::Values("silent", "reset", "late", "options-only"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+// The second Next of a double click lands during the pause: it is dropped,
+// the result page shows, and the upload waits for Next pressed there.
+TEST_F(Safety, InputDuringThePauseIsDroppedNotReplayed) {
+  ModemProcess modem("10.1.1.1", "upgrade-due");
+  ClickButton(bkNext);
+  DuringThePause([this] {
+    QueueClick(bkNext);
+    display_->KeyPress(form_->Handle(), fw::VK_RETURN);
+  });
+  ClickButton(bkNext);
+  EXPECT_TRUE(injected_);
+  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Result(), kUpgradeDue);
+  Pump();
+  EXPECT_EQ(Page(), 3);
+  EXPECT_FALSE(modem.HasStored("VIDorud.bin"));
+  // The connection page's buttons came back exactly as they were.
+  EXPECT_EQ(form_->WizardInteriorPage1->EnabledButtons(), kAllButtons);
+  ClickButton(bkNext);
+  EXPECT_EQ(Page(), 6);
+  EXPECT_EQ(modem.Stored("VIDorud.bin"), firmware_);
+}
+
+// Cancel pressed during the pause is kept: the program ends once the pause
+// is over, and nothing is uploaded.
+TEST_F(Safety, CancelDuringThePauseEndsTheProgramWhenItIsOver) {
+  ModemProcess modem("10.1.1.1", "upgrade-due");
+  ClickButton(bkNext);
+  DuringThePause([this] { QueueClick(bkCancel); });
+  ClickButton(bkNext);
+  EXPECT_TRUE(injected_);
+  EXPECT_TRUE(fw::Application->Terminated());
+  EXPECT_FALSE(modem.HasStored("VIDorud.bin"));
+  EXPECT_FALSE(RestartRan(100));
+}
+
+// The earlier "upgrade due" must not stand for a device that says nothing.
+TEST_F(Safety, BackFromADueResultThenASilentDeviceIsNotDetected) {
+  ModemProcess modem("10.1.1.1", "upgrade-due");
+  ModemProcess silent("192.168.1.1", "silent");
+  ProbeFromWelcome();
+  ASSERT_EQ(Result(), kUpgradeDue);
+  ClickButton(bkBack);
+  ASSERT_EQ(form_->Edit1->Text(), "192.168.1.1");
+  ClickButton(bkNext);
+  EXPECT_EQ(Page(), 3);
+  ResultState seen = Result();
+  EXPECT_TRUE(seen.Label11 && seen.Label12);
+  EXPECT_FALSE(seen.Label5 || seen.Label17 || seen.Label18);
+  EXPECT_EQ(seen.Buttons, ButtonBit(bkBack) | ButtonBit(bkCancel));
+}
+
+// 10.1.2.1 sits behind a link whose far end takes no packets (set up by the
+// test's namespace): connection requests vanish without an answer.
+TEST_F(Safety, ConnectToADeviceThatDropsRequestsGivesUp) {
+  ChooseCustomAddress("10.1.2.1");
+  Clock::time_point start = Clock::now();
+  ClickButton(bkNext);
+  Clock::duration took = Clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(25));
+  EXPECT_GE(took, std::chrono::seconds(19));
+  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Result(), kNotDetected);
+}
+
+// A name server that never answers holds the look-up: meanwhile the window
+// shows "Please wait while connecting..." with Back and Next off, and what
+// the user clicks or types is dropped.
+TEST_F(Safety, SlowNameLookUpKeepsTheWindowPaintedAndDropsInput) {
+  TestSocket name_server(SOCK_DGRAM, 0x7F000001, 53);  // 127.0.0.1, never answers
+  ASSERT_TRUE(name_server.Bound());
+  std::filesystem::path resolv = work_ / "resolv.conf";
+  std::ofstream(resolv) << "nameserver 127.0.0.1\noptions timeout:2 attempts:1\n";
+  ASSERT_EQ(::mount(resolv.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr), 0);
+  struct Unmount {
+    ~Unmount() { ::umount2("/etc/resolv.conf", MNT_DETACH); }
+  } unmount;
+
+  ChooseCustomAddress("modem.lan");
+  int turns = 0;
+  int ink = 0;
+  bool navigation_off = false;
+  display_->OnNativeEvents = [&] {
+    if (++turns != 20) return;  // well inside the look-up
+    ink = InkOnScreen(form_->Label6);
+    navigation_off = !form_->Wizard1->Button(bkNext)->Enabled() && !form_->Wizard1->Button(bkBack)->Enabled();
+    QueueClick(bkBack);
+    display_->TypeText(form_->Handle(), "x");
+  };
+  Clock::time_point start = Clock::now();
+  ClickButton(bkNext);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_GE(turns, 20);
+  EXPECT_GT(ink, 50) << "\"Please wait while connecting...\" is not on screen";
+  EXPECT_TRUE(navigation_off);
+  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Result(), kNotDetected);
+  EXPECT_EQ(form_->Edit1->Text(), "modem.lan");
+}
+
+}  // namespace
+}  // namespace e2e
