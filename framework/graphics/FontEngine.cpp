@@ -14,16 +14,25 @@ namespace {
 // The face every unknown name ends up with.
 constexpr const char* kFallbackFamily = "sans-serif";
 // Faces of the platform the forms were laid out for, and the installed face
-// closest to each in width: the forms' fixed-size captions were measured
-// with the original, and a wider face would clip them.
+// closest to each in look and width: the forms' fixed-size captions were
+// measured with the original, and a wider face would clip them.
+//
+// narrow_from: regular text from this pixel height up is set one pixel
+// narrower than it is tall (0: never). The boxes of the upgrade form show
+// the original's regular text at 13 px and 19 px running narrower than
+// Liberation Sans on long lines (one 351 px caption needs 364 px at full
+// width), while its 8 pt text and its bold are as wide or wider, so those
+// keep the full width. Hinting takes whole pixels only: one is the least
+// that helps. Heights and line spacing stay those of the asked size.
 struct Substitute {
   const char* name;
   const char* replacement;
+  int narrow_from;
 };
 constexpr Substitute kSubstitutes[] = {
-    {"MS Sans Serif", "Liberation Sans"},
-    {"Arial", "Liberation Sans"},
-    {"Tahoma", "Liberation Sans"},
+    {"MS Sans Serif", "Liberation Sans", 13},
+    {"Arial", "Liberation Sans", 0},
+    {"Tahoma", "Liberation Sans", 0},
 };
 // Faces at more sizes than this are dropped all at once; a form uses a handful.
 constexpr size_t kMaxFaces = 64;
@@ -95,7 +104,10 @@ const TFontEngine::Resolution& TFontEngine::Resolve(const std::string& name, boo
   Resolution r;
   if (!name.empty()) r = Match(name, bold, italic, true);
   for (const Substitute& s : kSubstitutes)
-    if (r.file.empty() && SameFamily(name, s.name)) r = Match(s.replacement, bold, italic, true);
+    if (r.file.empty() && SameFamily(name, s.name)) {
+      r = Match(s.replacement, bold, italic, true);
+      r.narrow_from = s.narrow_from;
+    }
   if (r.file.empty()) r = Match(kFallbackFamily, bold, italic, false);
   return resolved_.emplace(key, r).first->second;
 }
@@ -110,7 +122,8 @@ TFontFace* TFontEngine::Face(const TFont& font) {
   const Resolution& r = Resolve(font.Name(), font.Bold(), (font.Style() & fsItalic) != 0);
   if (r.file.empty()) return nullptr;
   bool bold = font.Bold(), italic = (font.Style() & fsItalic) != 0;
-  auto key = std::make_tuple(r.file, r.index, size, bold, italic);
+  int width = (r.narrow_from > 0 && !bold && size >= r.narrow_from) ? size - 1 : size;
+  auto key = std::make_tuple(r.file, r.index, size, width, bold, italic);
   auto it = faces_.find(key);
   if (it != faces_.end()) return it->second.get();
   if (faces_.size() >= kMaxFaces) faces_.clear();
@@ -123,8 +136,8 @@ TFontFace* TFontEngine::Face(const TFont& font) {
     // the face's own flags tell, whatever weight fontconfig reports.
     bool embolden = bold && !(ft->style_flags & FT_STYLE_FLAG_BOLD);
     bool oblique = italic && !(ft->style_flags & FT_STYLE_FLAG_ITALIC);
-    if (FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(size)) == 0 && ft->size)
-      face = std::make_unique<TFontFace>(ft, size, embolden, oblique);
+    if (FT_Set_Pixel_Sizes(ft, static_cast<FT_UInt>(width), static_cast<FT_UInt>(size)) == 0 && ft->size)
+      face = std::make_unique<TFontFace>(ft, width, embolden, oblique);
     else
       FT_Done_Face(ft);
   }

@@ -32,6 +32,7 @@ class TFontEngine {
   struct Resolution {
     std::string file;
     int index = 0;
+    int narrow_from = 0;  // see the substitutes in the source
   };
   TFontEngine();
   const Resolution& Resolve(const std::string& name, bool bold, bool italic);
@@ -39,7 +40,8 @@ class TFontEngine {
 
   FT_LibraryRec_* library_ = nullptr;
   std::map<std::tuple<std::string, bool, bool>, Resolution> resolved_;
-  std::map<std::tuple<std::string, int, int, bool, bool>, std::unique_ptr<TFontFace>> faces_;
+  // (file, index, height, width, bold, italic)
+  std::map<std::tuple<std::string, int, int, int, bool, bool>, std::unique_ptr<TFontFace>> faces_;
 };
 
 }  // namespace fw
