@@ -58,8 +58,8 @@ class TTFTPWriteTransfer {
   // the partner.
   void Start(const std::string& address, int port, bool broadcast = false);
   // One received datagram and its sender. Raises for an ERROR packet of the
-  // partner and for an unusable block size; anyone else who is not the
-  // partner is told ERROR 5 and otherwise ignored.
+  // partner and for an unusable block size; any other sender is told ERROR 5
+  // and otherwise ignored.
   TDatagramOutcome Datagram(const uint8_t* data, size_t length, const std::string& address,
                             int port);
   // A datagram too large for the receive buffer came from this sender: true
