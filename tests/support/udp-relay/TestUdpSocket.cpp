@@ -1,5 +1,7 @@
 #include "tests/support/udp-relay/TestUdpSocket.h"
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace uwtest {
@@ -8,15 +10,37 @@ namespace net = fw::net;
 
 namespace {
 
-// Test traffic never leaves the machine.
-void RequireLoopback(const std::string& address) {
-  if (address.rfind("127.", 0) != 0) throw std::runtime_error("not a loopback address: " + address);
+// Without a default route nothing sent can leave the host's own networks:
+// the namespaces of scripts/lib/netns.sh have none, a machine on a real
+// network has one.
+bool WithoutDefaultRoute() {
+  std::ifstream routes("/proc/net/route");
+  std::string line;
+  if (!std::getline(routes, line)) return false;  // unreadable: assume the worst
+  while (std::getline(routes, line)) {
+    std::istringstream fields(line);
+    std::string device, destination;
+    fields >> device >> destination;
+    if (destination == "00000000") return false;
+  }
+  return true;
+}
+
+// Test traffic never leaves the machine: loopback, or the simulated modem's
+// network 10.1.1.0/24 inside a namespace with no way out, where that network
+// is only a veth pair between two namespaces of the test's own.
+void RequireTestAddress(const std::string& address) {
+  if (address.rfind("127.", 0) == 0) return;
+  // Looked at once: a relay sends thousands of datagrams.
+  static const bool closed_in = WithoutDefaultRoute();
+  if (address.rfind("10.1.1.", 0) == 0 && closed_in) return;
+  throw std::runtime_error("not a loopback or private test address: " + address);
 }
 
 }  // namespace
 
 TestUdpSocket::TestUdpSocket(int port, const std::string& address) {
-  RequireLoopback(address);
+  RequireTestAddress(address);
   socket_ = net::Socket(net::AF_INET_, net::SOCK_DGRAM_, 0);
   if (socket_ == net::INVALID_SOCKET) throw std::runtime_error("socket");
   int size = 4 << 20;
@@ -33,7 +57,7 @@ TestUdpSocket::TestUdpSocket(int port, const std::string& address) {
 TestUdpSocket::~TestUdpSocket() { net::CloseSocket(socket_); }
 
 void TestUdpSocket::SendTo(const TBytes& bytes, const std::string& address, int port) {
-  RequireLoopback(address);
+  RequireTestAddress(address);
   net::SendTo(socket_, bytes.data(), static_cast<int>(bytes.size()), 0,
               net::MakeAddress(net::InetAddr(address), static_cast<uint16_t>(port)));
 }

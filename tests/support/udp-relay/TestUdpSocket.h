@@ -1,6 +1,7 @@
 #pragma once
 // A UDP socket on loopback for tests (127.0.0.1 unless another address of
-// 127.0.0.0/8 is given): bound at once, closed with the object.
+// 127.0.0.0/8 is given, or one of 10.1.1.0/24 inside a network namespace
+// without a default route): bound at once, closed with the object.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -8,8 +8,14 @@ namespace uwtest {
 
 namespace net = fw::net;
 
-UdpRelay::UdpRelay(int server_port, TRelayFaults faults)
-    : faults_(faults), server_port_(server_port), random_(faults.Seed) {
+UdpRelay::UdpRelay(int server_port, TRelayFaults faults, const std::string& client_side_address,
+                   int front_port)
+    : faults_(faults),
+      server_port_(server_port),
+      client_side_address_(client_side_address),
+      front_(front_port, client_side_address),
+      spoofer_(0, client_side_address),
+      random_(faults.Seed) {
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -78,7 +84,7 @@ void UdpRelay::FromClient(TestUdpSocket& socket, int server_port) {
 
 void UdpRelay::FromServer(const TDatagram& datagram) {
   std::unique_ptr<TestUdpSocket>& via = front_by_server_port_[datagram.Port];
-  if (!via) via = std::make_unique<TestUdpSocket>();
+  if (!via) via = std::make_unique<TestUdpSocket>(0, client_side_address_);
   int index = answers_++;
   if (faults_.SilentAfter >= 0 && index >= faults_.SilentAfter) return;
   TBytes bytes = datagram.Bytes;

@@ -3,6 +3,8 @@
 // loopback. The client sends its request to Port(); each port the server
 // answers from gets its own client-facing socket, so the client still sees
 // the "new port" of a real server. Faults are drawn from a seeded generator.
+// The client side may sit on another address of the machine (the simulated
+// modem's 10.1.1.1 in its namespace); the server is always on 127.0.0.1.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,7 +36,8 @@ struct TRelayFaults {
 
 class UdpRelay {
  public:
-  UdpRelay(int server_port, TRelayFaults faults);
+  UdpRelay(int server_port, TRelayFaults faults, const std::string& client_side_address = "127.0.0.1",
+           int front_port = 0);
   ~UdpRelay();
   UdpRelay(const UdpRelay&) = delete;
   UdpRelay& operator=(const UdpRelay&) = delete;
@@ -65,6 +69,7 @@ class UdpRelay {
 
   TRelayFaults faults_;
   int server_port_;
+  std::string client_side_address_;
   TestUdpSocket front_;
   TestUdpSocket server_side_;
   TestUdpSocket spoofer_;

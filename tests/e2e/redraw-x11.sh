@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The real wizard keeps its X window painted while it waits: the window is
+# covered and uncovered during the probe's two-second pause and during an
+# upload of 8 MiB slowed by a delaying relay, and each time the uncovered
+# window must show the headless rendering of the same page again within
+# 100 ms (e2e-redraw-watch measures from the uncovering to the first
+# read-back that matches). First, with the program stopped, the uncovered
+# window must stay unpainted: the X server keeps no copy of it, so what is
+# measured is the program's own redraw. Ends by checking the image the
+# modem stored byte for byte.
+#
+# The wizard runs in the "pc" namespace and the modem in the "modem"
+# namespace of scripts/lib/netns.sh; the relay sits in the modem's
+# namespace at 10.1.1.1:69 and hands the datagrams to the modem's TFTP
+# service on its loopback, each held DELAY ms each way.
+#
+# usage: redraw-x11.sh --exe WIZARD --sim MODEM_SIM --references PAGE_REFERENCES
+#                      --watch REDRAW_WATCH --relay DELAY_RELAY
+#                      [--size BYTES] [--delay MS] [--shots DIR]
+# A private Xvfb is started. Needs root (namespaces). On failure the
+# references and the read-backs that failed are copied to --shots.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+# shellcheck source=../../scripts/lib/netns.sh
+. "$root/scripts/lib/netns.sh"
+
+exe="" sim="" references="" watch="" relay="" shots="" size=$((8 * 1024 * 1024)) delay=1 suffix="r$$"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --exe) exe=$2; shift 2 ;;
+    --sim) sim=$2; shift 2 ;;
+    --references) references=$2; shift 2 ;;
+    --watch) watch=$2; shift 2 ;;
+    --relay) relay=$2; shift 2 ;;
+    --size) size=$2; shift 2 ;;
+    --delay) delay=$2; shift 2 ;;
+    --shots) shots=$2; shift 2 ;;
+    *) echo "redraw-x11: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+for program in "$exe" "$sim" "$references" "$watch" "$relay"; do
+  [ -x "$program" ] || { echo "redraw-x11: not a program: '$program'" >&2; exit 2; }
+done
+[ "$size" -ge $((8 * 1024 * 1024)) ] || { echo "redraw-x11: --size must be 8 MiB or more" >&2; exit 2; }
+exe=$(realpath "$exe") sim=$(realpath "$sim") references=$(realpath "$references")
+watch=$(realpath "$watch") relay=$(realpath "$relay")
+
+work=$(mktemp -d /tmp/uw-redraw.XXXXXX)
+wizard="" modem="" relay_pid="" xvfb=""
+cleanup() {
+  for p in $wizard $relay_pid $modem $xvfb; do
+    kill -CONT "$p" 2>/dev/null || true
+    kill "$p" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  netns_down
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "redraw-x11: $*" >&2
+  for log in sim relay references wizard; do
+    [ -s "$work/$log.log" ] && sed "s/^/  $log: /" "$work/$log.log" >&2
+  done
+  if [ -n "$shots" ]; then
+    mkdir -p "$shots"
+    cp "$work"/ref/*.ppm "$work"/shots/*.ppm "$shots"/ 2>/dev/null || true
+    echo "redraw-x11: references and read-backs in $shots" >&2
+  fi
+  exit 1
+}
+wait_for_file() {  # wait_for_file PATH TENTHS
+  for _ in $(seq "$2"); do [ -e "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+
+NETNS_PC="uw-pc-$suffix" NETNS_MODEM="uw-modem-$suffix" netns_down
+ip link del "uwp$suffix" 2>/dev/null || true
+netns_up "$suffix"
+
+mkdir -p "$work/pc" "$work/ref" "$work/store" "$work/shots"
+head -c "$size" /dev/urandom > "$work/pc/VIDorud.bin"
+head -c 65536 /dev/urandom > "$work/ref/VIDorud.bin"
+
+# The modem's TFTP service takes a free port, reached only through the relay.
+ip netns exec "$NETNS_MODEM" "$sim" --greeting upgrade-due --tftp-port 0 --store "$work/store" \
+  --ready-file "$work/ready" --port-file "$work/ports" >"$work/sim.log" 2>&1 &
+modem=$!
+wait_for_file "$work/ready" 100 || fail "the simulated modem did not start"
+tftp_port=$(awk '$1 == "tftp" { print $2 }' "$work/ports")
+ip netns exec "$NETNS_MODEM" "$relay" "$tftp_port" "$delay" "$work/relay-ready" >"$work/relay.log" 2>&1 &
+relay_pid=$!
+wait_for_file "$work/relay-ready" 100 || fail "the relay did not start"
+
+# The headless walk against the same modem; its small upload is then removed
+# so that the stored image checked at the end is the X11 walk's.
+ip netns exec "$NETNS_PC" env -u DISPLAY sh -c 'cd "$1" && exec "$2" "$1"' refs "$work/ref" "$references" \
+  >"$work/references.log" 2>&1 || fail "the headless walk failed"
+wait_for_file "$work/store/VIDorud.bin" 50 || fail "the headless walk's upload was not stored"
+rm -f "$work/store/VIDorud.bin"
+read -r _ next_x next_y < <(grep '^next ' "$work/ref/layout.txt")
+read -r _ bar_x bar_y bar_w bar_h < <(grep '^bar ' "$work/ref/layout.txt")
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=":$(head -n1 "$work/display")"
+export DISPLAY=$display
+
+ip netns exec "$NETNS_PC" env DISPLAY="$display" PATH="/usr/bin:/bin" \
+  sh -c 'cd "$1" && exec "$2"' walk "$work/pc" "$exe" >"$work/wizard.log" 2>&1 &
+wizard=$!
+
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name "^Orvane Vexmor Firmware Upgrade Software$" 2>/dev/null | head -n1 || true)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "the wizard window did not appear"
+
+watcher() {  # watcher PAGE LABEL [OPTIONS...]
+  local page=$1 label=$2
+  shift 2
+  "$watch" --display "$display" --window "$win" --reference "$work/ref/$page.ppm" --label "$label" \
+    --save "$work/shots" "$@"
+}
+next() { xdotool mousemove --window "$win" "$next_x" "$next_y" click 1; }
+
+# Idle on the welcome page, stopped and then running.
+watcher welcome idle --cycles 1 --stop "$wizard" || fail "the idle window was not redrawn as it should be"
+
+next
+watcher connection connection || fail "the connection page did not show"
+
+# The probe: the pause page is looked for from the click on, then covered.
+watcher pause pause --cycles 1 --wait-ms 5000 &
+watching=$!
+next
+wait "$watching" || fail "the window was not redrawn in time during the probe's pause"
+
+watcher result result || fail "the result page did not show"
+
+# The upload: three covers, 3 s apart, while the bar moves on; the relay's
+# delay alone makes the upload last over 16 s.
+watcher transfer upload --bar "$bar_x,$bar_y,$bar_w,$bar_h" --cycles 3 --spacing-ms 3000 --wait-ms 5000 &
+watching=$!
+next
+started=$(date +%s%N)
+wait "$watching" || fail "the window was not redrawn in time during the upload"
+
+wait_for_file "$work/store/VIDorud.bin" 1200 || fail "the modem stored no firmware"
+ms=$((($(date +%s%N) - started) / 1000000))
+watcher after after || fail "the page after the upload did not show"
+want=$(sha256sum < "$work/pc/VIDorud.bin" | cut -d' ' -f1)
+got=$(sha256sum < "$work/store/VIDorud.bin" | cut -d' ' -f1)
+[ "$want" = "$got" ] || fail "stored image $got differs from VIDorud.bin $want"
+echo "upload of $size bytes through the relay took about $ms ms"
+echo "firmware verified"
