@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/core/Exception.h"
+#include "image/GIFCodeReader.h"
 #include "image/TolerateCorruptGif.h"
 
 namespace img {
@@ -16,10 +17,19 @@ constexpr int kMaxCodeSize = 12;
 constexpr int kPassStart[4] = {0, 4, 2, 1};
 constexpr int kPassStep[4] = {8, 8, 4, 2};
 
+// Image row of each row in data order.
+std::vector<size_t> DataOrderRows(size_t height, bool interlaced) {
+  std::vector<size_t> rows;
+  rows.reserve(height);
+  for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass)
+    for (size_t y = interlaced ? kPassStart[pass] : 0; y < height;
+         y += interlaced ? kPassStep[pass] : 1)
+      rows.push_back(y);
+  return rows;
+}
+
 void PackRow(const uint8_t* pixels, int width, int depth, uint8_t* out) {
-  if (depth == 8) {
-    std::memcpy(out, pixels, static_cast<size_t>(width));
-  } else if (depth == 1) {
+  if (depth == 1) {
     for (int i = 0; i < width; i += 8) {
       uint8_t byte = 0;
       int n = std::min(8, width - i);
@@ -32,6 +42,37 @@ void PackRow(const uint8_t* pixels, int width, int depth, uint8_t* out) {
       uint8_t lo = i + 1 < width ? (pixels[i + 1] & 15) : 0;
       out[i >> 1] = static_cast<uint8_t>((hi << 4) | lo);
     }
+  }
+}
+
+// Rows decoded back to back (width bytes each) from the start of pixels are
+// moved to their stride, last row first so that no row is overwritten before
+// it has moved; then every row's padding is cleared.
+void SpreadRows(uint8_t* pixels, size_t width, size_t stride, size_t height) {
+  if (stride == width) return;
+  for (size_t y = height; y-- > 1;) std::memmove(pixels + y * stride, pixels + y * width, width);
+  for (size_t y = 0; y < height; ++y) std::memset(pixels + y * stride + width, 0, stride - width);
+}
+
+// Rows in data order at their stride are put in their image rows, in place:
+// each cycle of the permutation is followed with one row held aside.
+void Deinterlace(uint8_t* pixels, size_t width, size_t stride, size_t height) {
+  std::vector<size_t> image_row = DataOrderRows(height, true);
+  std::vector<size_t> source(height);  // data row that belongs in each image row
+  for (size_t k = 0; k < height; ++k) source[image_row[k]] = k;
+  std::vector<bool> placed(height, false);
+  std::vector<uint8_t> held(width);
+  for (size_t start = 0; start < height; ++start) {
+    if (placed[start] || source[start] == start) continue;
+    std::memcpy(held.data(), pixels + start * stride, width);
+    size_t y = start;
+    while (source[y] != start) {
+      std::memcpy(pixels + y * stride, pixels + source[y] * stride, width);
+      placed[y] = true;
+      y = source[y];
+    }
+    std::memcpy(pixels + y * stride, held.data(), width);
+    placed[y] = true;
   }
 }
 
@@ -62,55 +103,47 @@ void TGIFDecoder::Corrupt(const char* message) {
   corrupted_ = true;
 }
 
-// Concatenates the data sub-blocks. A sub-block cut short by the end of the
-// data contributes what is there.
-bool TGIFDecoder::GatherPayload() {
-  if (encoded_.empty()) return false;
+void TGIFDecoder::ReadCodeSize() {
   int c = encoded_[0];
   if (c < 2 || c > 9) {
     Corrupt("GIF code size not in range 2 to 9");
     c = std::clamp(c, 2, 9);
   }
   code_size_min_ = c;
-  payload_.clear();
-  payload_.reserve(encoded_.size() + 8);
-  size_t pos = 1;
-  while (pos < encoded_.size()) {
-    size_t size = encoded_[pos++];
-    if (size == 0) break;
-    size_t n = std::min(size, encoded_.size() - pos);
-    payload_.insert(payload_.end(), encoded_.begin() + static_cast<std::ptrdiff_t>(pos),
-                    encoded_.begin() + static_cast<std::ptrdiff_t>(pos + n));
-    pos += n;
-  }
-  payload_size_ = payload_.size();
-  payload_.resize(payload_size_ + 8, 0);
-  return true;
 }
 
 bool TGIFDecoder::Decode(const TGIFPixelTarget& target, const TProgressEvent& progress) {
   corrupted_ = false;
-  if (target.Width <= 0 || target.Height <= 0 ||
-      static_cast<int>(target.Rows.size()) < target.Height)
-    return false;
-  const size_t width = static_cast<size_t>(target.Width);
-  const size_t total = width * static_cast<size_t>(target.Height);
-  bool direct = target.Depth == 8 && !target.Interlaced;
-  for (int y = 1; direct && y < target.Height; ++y)
-    direct = target.Rows[static_cast<size_t>(y)] == target.Rows[0] + static_cast<size_t>(y) * width;
-  std::unique_ptr<uint8_t[]> linear;
-  if (!direct) linear = std::make_unique_for_overwrite<uint8_t[]>(total);
-  uint8_t* out = direct ? target.Rows[0] : linear.get();
+  const size_t width = static_cast<size_t>(std::max(target.Width, 0));
+  const size_t height = static_cast<size_t>(std::max(target.Height, 0));
+  const size_t row_bytes = (width * static_cast<size_t>(target.Depth) + 7) / 8;
+  if (width == 0 || height == 0 || !target.Pixels || target.Stride < row_bytes) return false;
+  if (encoded_.empty()) return true;
+  ReadCodeSize();
 
-  if (!GatherPayload()) return true;
+  const size_t total = width * height;
+  const bool in_place = target.Depth == 8;
+  std::unique_ptr<uint8_t[]> linear;
+  if (!in_place) linear = std::make_unique_for_overwrite<uint8_t[]>(total);
+  uint8_t* out = in_place ? target.Pixels : linear.get();
+
   size_t written = DecodeCodes(out, total, target.Depth, progress);
   // The last copy may have run up to seven bytes ahead; those pixels were not
-  // reached and stay 0, as does the rest of the last row reached. Rows the
-  // data never reached are already 0 in the target.
+  // reached and are cleared, with the rest of the last row reached. Rows the
+  // data never reached are still 0.
   size_t rows = (written + width - 1) / width;
   std::memset(out + written, 0,
               std::max(std::min<size_t>(8, total - written), rows * width - written));
-  if (!direct) StoreRows(out, rows, target);
+
+  if (in_place) {
+    SpreadRows(target.Pixels, width, target.Stride, height);
+    if (target.Interlaced) Deinterlace(target.Pixels, width, target.Stride, height);
+  } else {
+    std::vector<size_t> image_row = DataOrderRows(height, target.Interlaced);
+    for (size_t k = 0; k < rows; ++k)
+      PackRow(out + k * width, target.Width, target.Depth,
+              target.Pixels + image_row[k] * target.Stride);
+  }
   return corrupted_;
 }
 
@@ -120,34 +153,28 @@ size_t TGIFDecoder::DecodeCodes(uint8_t* out, size_t total, int depth,
   const uint32_t clear = 1u << c;
   const uint32_t end = clear + 1;
   const uint8_t pixel_mask = static_cast<uint8_t>((1u << depth) - 1);
-  int code_size = c + 1;
-  uint32_t code_mask = (1u << code_size) - 1;
+  TGIFCodeReader reader(encoded_.data() + 1, encoded_.size() - 1);
+  reader.SetCodeSize(c + 1);
   uint32_t next = clear + 2;
+  uint32_t widen_at = 1u << (c + 1);  // next free code at which codes grow a bit
   bool grow = true;
   bool have_prev = false;
   size_t prev_pos = 0;  // where the previous code's string starts in out
   uint32_t prev_length = 0;
-  uint64_t bit_pos = 0;
-  const uint64_t total_bits = static_cast<uint64_t>(payload_size_) * 8;
-  const uint8_t* bytes = payload_.data();
   const bool report = static_cast<bool>(progress);
   int last_percent = -1;
   size_t pos = 0;
 
   while (pos < total) {
-    if (bit_pos + static_cast<uint64_t>(code_size) > total_bits) {
+    uint32_t code;
+    if (!reader.Read(code)) {
       corrupted_ = true;  // the data ended before the end code
       break;
     }
-    uint32_t word;
-    std::memcpy(&word, bytes + (bit_pos >> 3), sizeof word);
-    uint32_t code = (word >> (bit_pos & 7)) & code_mask;
-    bit_pos += static_cast<uint64_t>(code_size);
-
     if (code == clear) {
-      code_size = c + 1;
-      code_mask = (1u << code_size) - 1;
+      reader.SetCodeSize(c + 1);
       next = clear + 2;
+      widen_at = 1u << (c + 1);
       grow = true;
       have_prev = false;
       continue;
@@ -181,10 +208,10 @@ size_t TGIFDecoder::DecodeCodes(uint8_t* out, size_t total, int depth,
       offset_[next] = static_cast<uint32_t>(prev_pos);
       length_[next] = static_cast<uint16_t>(prev_length + 1);
       ++next;
-      if (next == (1u << code_size)) {
-        if (code_size < kMaxCodeSize) {
-          ++code_size;
-          code_mask = (1u << code_size) - 1;
+      if (next == widen_at) {
+        if (reader.CodeSize() < kMaxCodeSize) {
+          reader.SetCodeSize(reader.CodeSize() + 1);
+          widen_at <<= 1;
         } else {
           grow = false;
         }
@@ -196,7 +223,8 @@ size_t TGIFDecoder::DecodeCodes(uint8_t* out, size_t total, int depth,
     pos += std::min<size_t>(length, total - pos);
 
     if (report) {
-      int percent = static_cast<int>((bit_pos / 8) * 100 / std::max<size_t>(payload_size_, 1));
+      size_t position = static_cast<size_t>(reader.Position() - encoded_.data());
+      int percent = static_cast<int>(position * 100 / encoded_.size());
       if (percent != last_percent) {
         last_percent = percent;
         progress(std::min(percent, 100));
@@ -204,24 +232,6 @@ size_t TGIFDecoder::DecodeCodes(uint8_t* out, size_t total, int depth,
     }
   }
   return pos;
-}
-
-// Packs (1/4 bits) or copies the linear pixels into the rows, in interlaced
-// order when the frame is interlaced.
-void TGIFDecoder::StoreRows(const uint8_t* pixels, size_t rows,
-                            const TGIFPixelTarget& target) const {
-  const size_t width = static_cast<size_t>(target.Width);
-  if (!target.Interlaced) {
-    for (int y = 0; y < static_cast<int>(rows); ++y)
-      PackRow(pixels + static_cast<size_t>(y) * width, target.Width, target.Depth,
-              target.Rows[static_cast<size_t>(y)]);
-    return;
-  }
-  size_t index = 0;
-  for (int pass = 0; pass < 4; ++pass)
-    for (int y = kPassStart[pass]; y < target.Height && index < rows; y += kPassStep[pass])
-      PackRow(pixels + (index++) * width, target.Width, target.Depth,
-              target.Rows[static_cast<size_t>(y)]);
 }
 
 }  // namespace img

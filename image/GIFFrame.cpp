@@ -43,6 +43,24 @@ int TableBits(int count) {
   return bits;
 }
 
+// Bytes of the encoded data at the start of bytes: the code size byte and the
+// sub-blocks up to and including the terminator, or up to the end of the
+// bytes. cut: a sub-block's size runs past the end (it is not counted).
+size_t EncodedLength(const uint8_t* bytes, size_t size, bool& cut) {
+  size_t length = 1;
+  cut = false;
+  while (length < size) {
+    size_t block = bytes[length];
+    if (block > size - length - 1) {
+      cut = true;
+      break;
+    }
+    length += 1 + block;
+    if (block == 0) break;
+  }
+  return length;
+}
+
 void ReadTable(TGIFReader& reader, int count, TGIFColorTable& table) {
   table = TGIFColorTable{};
   table.Count = count;
@@ -176,25 +194,19 @@ void TGIFFrame::Read(TGIFReader& reader, const TGIFColorTable& global_table, int
     ReadTable(reader, 1 << item_->BitsPerPixel, item_->ColorTable);
   }
 
-  // The encoded data: code size byte, then whole sub-blocks with the terminator.
+  // The encoded data: code size byte, then whole sub-blocks with the terminator,
+  // measured first so that it takes one buffer of its exact size.
   std::vector<uint8_t>& data = item_->Data;
   data.clear();
   if (reader.AtEnd()) {
     corrupted_ = true;
   } else {
-    data.push_back(reader.ReadByte());
-    while (!reader.AtEnd()) {
-      size_t size = reader.ReadByte();
-      if (size > reader.Remaining()) {
-        corrupted_ = true;
-        reader.Skip(reader.Remaining());
-        break;
-      }
-      data.push_back(static_cast<uint8_t>(size));
-      if (size == 0) break;
-      data.insert(data.end(), reader.Current(), reader.Current() + size);
-      reader.Skip(size);
-    }
+    bool cut = false;
+    size_t length = EncodedLength(reader.Current(), reader.Remaining(), cut);
+    data.assign(reader.Current(), reader.Current() + length);
+    // A sub-block running past the end of the data is left out, with the rest.
+    reader.Skip(cut ? reader.Remaining() : length);
+    if (cut) corrupted_ = true;
   }
   if (corrupted_ && !TolerateCorruptGif) {
     data.clear();
@@ -265,8 +277,8 @@ void TGIFFrame::Decode() const {
   target.Height = height;
   target.Depth = depth;
   target.Interlaced = interlaced_;
-  target.Rows.resize(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) target.Rows[static_cast<size_t>(y)] = bitmap->ScanLine(y);
+  target.Pixels = bitmap->ScanLine(0);
+  target.Stride = static_cast<size_t>(bitmap->Stride());
 
   TGIFDecoder::TProgressEvent progress;
   if (owner_ && owner_->HasProgressHandler())

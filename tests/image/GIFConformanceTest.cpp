@@ -129,6 +129,10 @@ TEST_F(ConvertCorpus, EveryFrameMatchesGiflib) {
       {"one-pixel", "-size 1x1 xc:blue"},
       {"one-row", "-seed 11 -size 300x1 plasma:fractal -colors 100"},
       {"odd-size", "-seed 12 -size 257x3 plasma:fractal -colors 50"},
+      // Bitmap rows of this width carry padding.
+      {"wide-odd-width", "-seed 13 -size 1489x31 plasma:fractal -colors 256"},
+      {"wide-odd-width-interlaced",
+       "-seed 14 -size 1489x29 plasma:fractal -colors 256 -interlace GIF"},
       {"flat-large", "-size 500x400 xc:white"},
       {"gradient", "-size 640x480 gradient:navy-yellow -colors 256"},
   };
@@ -155,7 +159,7 @@ TEST(GIFConformance, OurWriterIsReadByGiflib) {
   std::mt19937 rng(11);
   for (auto format :
        {fw::TPixelFormat::pf1bit, fw::TPixelFormat::pf4bit, fw::TPixelFormat::pf8bit}) {
-    for (auto [w, h] : {std::pair{1, 1}, {5, 3}, {640, 480}}) {
+    for (auto [w, h] : {std::pair{1, 1}, {5, 3}, {640, 480}, {1489, 17}}) {
       int colors = 1 << fw::BitsPerPixel(format);
       fw::TBitmap bmp(w, h, format);
       std::vector<fw::TPaletteEntry> palette(static_cast<size_t>(colors));

@@ -523,6 +523,86 @@ TEST(GIFImage, FullTableWithoutClearKeepsDecoding) {
   EXPECT_EQ(Indices(image->Frames(0)), pixels);
 }
 
+// Decoded strings run across row ends and, when interlaced, across rows far
+// apart in the bitmap. Widths that leave padding in the bitmap rows (1489 as
+// in the field) and narrow ones must decode as giflib does, at every depth,
+// and the padding must stay 0.
+TEST(GIFImage, RowsOfAnyWidthMatchGiflib) {
+  std::mt19937 rng(5);
+  struct Case {
+    int width, height, bits;
+    bool interlaced;
+  } cases[] = {{1489, 23, 8, false}, {1489, 23, 8, true}, {1489, 9, 1, false}, {1489, 9, 4, true},
+               {7, 40, 8, true},     {1, 50, 8, false},   {13, 13, 3, false},  {3, 5, 8, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.bits << " bits"
+                                    << (c.interlaced ? ", interlaced" : ""));
+    const size_t w = static_cast<size_t>(c.width);
+    const unsigned colors = 1u << c.bits;
+    // Rows that mostly repeat the one above, so strings grow long.
+    std::vector<uint8_t> pixels(w * static_cast<size_t>(c.height));
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = static_cast<uint8_t>(i < w || rng() % 16 == 0 ? rng() % colors : pixels[i - w]);
+    // Interlaced rows are stored in passes starting at rows 0, 4, 2, 1, steps 8, 8, 4, 2.
+    const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+    std::vector<uint8_t> stored;
+    for (int pass = 0; pass < (c.interlaced ? 4 : 1); ++pass)
+      for (int y = c.interlaced ? starts[pass] : 0; y < c.height;
+           y += c.interlaced ? steps[pass] : 1) {
+        auto row = pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * w);
+        stored.insert(stored.end(), row, row + static_cast<std::ptrdiff_t>(w));
+      }
+    auto bytes =
+        GifBytes()
+            .Screen(c.width, c.height, c.bits)
+            .Image(0, 0, c.width, c.height, SimpleLzw(stored, std::max(c.bits, 2)), 0, c.interlaced)
+            .Trailer()
+            .Bytes();
+    auto image = Load(bytes);
+    EXPECT_FALSE(image->Corrupted());
+    EXPECT_TRUE(Indices(image->Frames(0)) == pixels);
+    auto peer = gif_test::GiflibDecode(bytes);
+    ASSERT_TRUE(peer.Ok) << peer.Error;
+    EXPECT_TRUE(peer.Frames.at(0).Indices == pixels);
+    const fw::TBitmap& bmp = image->Frames(0).Bitmap();
+    const size_t used = (w * static_cast<size_t>(fw::BitsPerPixel(bmp.PixelFormat())) + 7) / 8;
+    for (int y = 0; y < c.height; ++y) {
+      const uint8_t* line = bmp.ScanLine(y);
+      ASSERT_TRUE(std::all_of(line + used, line + bmp.Stride(), [](uint8_t b) { return b == 0; }))
+          << "padding of row " << y;
+    }
+  }
+}
+
+// Codes run across sub-block ends wherever those fall; the same codes cut
+// into sub-blocks of any size decode the same.
+TEST(GIFImage, SubBlockSizesDoNotChangeThePixels) {
+  std::mt19937 rng(9);
+  std::vector<uint8_t> pixels(61 * 13);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<uint8_t>(i < 61 || rng() % 4 == 0 ? rng() % 256 : pixels[i - 61]);
+  const std::vector<uint8_t> encoded = SimpleLzw(pixels, 8);
+  // The sub-blocks' data joined, without the code size byte.
+  std::vector<uint8_t> joined;
+  for (size_t pos = 1; encoded[pos] != 0; pos += encoded[pos] + 1u)
+    joined.insert(joined.end(), encoded.begin() + static_cast<std::ptrdiff_t>(pos + 1),
+                  encoded.begin() + static_cast<std::ptrdiff_t>(pos + 1 + encoded[pos]));
+  for (size_t size : {1, 2, 3, 7, 8, 9, 16, 254, 255}) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> blocks{8};
+    for (size_t pos = 0; pos < joined.size(); pos += size) {
+      size_t n = std::min(size, joined.size() - pos);
+      blocks.push_back(static_cast<uint8_t>(n));
+      blocks.insert(blocks.end(), joined.begin() + static_cast<std::ptrdiff_t>(pos),
+                    joined.begin() + static_cast<std::ptrdiff_t>(pos + n));
+    }
+    blocks.push_back(0);
+    auto image = Load(GifBytes().Screen(61, 13, 8).Image(0, 0, 61, 13, blocks).Trailer().Bytes());
+    EXPECT_FALSE(image->Corrupted());
+    EXPECT_TRUE(Indices(image->Frames(0)) == pixels);
+  }
+}
+
 TEST(GIFImage, WriterRoundTripsEveryDepth) {
   std::mt19937 rng(3);
   for (auto format :

@@ -33,8 +33,7 @@ class GifBytes {
   GifBytes& GraphicControl(bool transparent, int index, int delay = 0, int disposal = 0);
   GifBytes& Comment(std::initializer_list<std::string> blocks);
   // The block size is the identifier's length (11 in most files).
-  GifBytes& Application(const std::string& id,
-                        std::initializer_list<std::vector<uint8_t>> blocks);
+  GifBytes& Application(const std::string& id, std::initializer_list<std::vector<uint8_t>> blocks);
   GifBytes& Loop(int count) {
     return Application("NETSCAPE2.0", {{1, uint8_t(count & 255), uint8_t(count >> 8)}});
   }
