@@ -15,7 +15,7 @@ int main() {
   img::RegisterGIFImage();
   fw::TApplication& application = fw::InitApplication();
   std::string error;
-  std::unique_ptr<fw::TDisplayBackend> display = fw::CreateX11Backend(error);
+  std::unique_ptr<fw::TDisplayBackend> display = fw::CreateNativeBackend(error);
   if (!display) {
     std::fprintf(stderr, "upgrade-wizard: cannot open the display: %s\n", error.c_str());
     fw::DoneApplication();

@@ -33,6 +33,9 @@ ESocketLibraryError::ESocketLibraryError(std::string title, int system_error_cod
 }
 
 int TSocketLibrary::WSAStartup(uint16_t version) {
+  if (library_loaded.load()) return 0;
+  if (int error = fw::net::LoadSocketLibrary(); error != 0)
+    throw ESocketLibraryError(fw::Format("Error on loading Winsock2 library (%s)", {LibraryName}), error);
   if (library_loaded.exchange(true)) return 0;
   ++startup_count;
   // The platform layer speaks version 2.2 only.
@@ -67,7 +70,7 @@ std::string TSocketLibrary::SystemErrorText(int code) {
     case fw::net::WSAEINVAL:
       return "An invalid argument was supplied.";
     default:
-      return fw::Format("System error %d", {code});
+      return fw::net::SystemErrorMessage(code);
   }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The loader of the socket library. The program's sockets go through the
-// framework's socket layer, which needs no module, so "loading" only marks the
-// library as started; what stays is the rule that no entry may be called
-// before start-up, the once-per-process start-up flag, and the clean-up
-// at process end.
+// framework's socket layer: on Windows loading it loads "WS2_32.DLL" at run
+// time, elsewhere there is no module and loading only marks the library as
+// started. What stays everywhere is the rule that no entry may be called
+// before start-up, the once-per-process start-up flag, and the clean-up at
+// process end.
 #include <cstdint>
 #include <string>
 

@@ -89,13 +89,9 @@ void TApplication::PumpEvents(int timeout_ms) {
   auto poster = [this](uintptr_t window, uint32_t message, uintptr_t socket, intptr_t event) {
     PostMessage(window, message, socket, event);
   };
-  if (fds.empty() && !net::HasAsyncSockets()) {
-    // Nothing can arrive; a bounded nap keeps an idle loop from spinning.
-    int nap = timeout_ms < 0 ? 50 : timeout_ms;
-    if (nap > 0) std::this_thread::sleep_for(std::chrono::milliseconds(nap));
-  } else {
-    net::PollAsyncSockets(fds, timeout_ms, poster);
-  }
+  // The platform waits: for the display connection and the sockets here,
+  // for its own message queue on Windows.
+  net::PollAsyncSockets(fds, timeout_ms, poster);
   if (backend_) backend_->DispatchNativeEvents(*this);
 }
 

@@ -1,12 +1,15 @@
 #include "framework/graphics/FontEngine.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "framework/platform/FontFiles.h"
 
 namespace fw {
 namespace {
@@ -38,14 +41,11 @@ constexpr Substitute kSubstitutes[] = {
 constexpr size_t kMaxFaces = 64;
 
 bool SameFamily(const std::string& a, const char* b) {
-  return strcasecmp(a.c_str(), b) == 0;
+  std::string_view other(b);
+  return std::equal(a.begin(), a.end(), other.begin(), other.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
 }
-
-// Owns a fontconfig pattern.
-struct PatternDeleter {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
 }  // namespace
 
@@ -61,39 +61,13 @@ TFontEngine::TFontEngine() {
 TFontEngine::~TFontEngine() {
   faces_.clear();
   if (library_) FT_Done_FreeType(library_);
-  // Releases fontconfig's own configuration and caches, which would
-  // otherwise show up as leaks in every checked run.
-  FcFini();
+  platform::ReleaseFontFiles();
 }
 
 TFontEngine::Resolution TFontEngine::Match(const std::string& family, bool bold, bool italic,
                                          bool require_family) {
   Resolution result;
-  PatternPtr pattern(FcPatternCreate());
-  if (!pattern) return result;
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) return result;
-  FcDefaultSubstitute(pattern.get());
-  FcResult status = FcResultNoMatch;
-  PatternPtr match(FcFontMatch(nullptr, pattern.get(), &status));
-  if (!match || status != FcResultMatch) return result;
-
-  if (require_family) {
-    // fontconfig always answers with some face; only take it when it really
-    // is the family asked for, so every unknown name looks the same.
-    bool found = false;
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i)
-      if (SameFamily(family, reinterpret_cast<const char*>(name))) found = true;
-    if (!found) return result;
-  }
-  FcChar8* file = nullptr;
-  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return result;
-  result.file = reinterpret_cast<const char*>(file);
-  FcPatternGetInteger(match.get(), FC_INDEX, 0, &result.index);
+  result.source = platform::FindFontFile(family, bold, italic, require_family);
   return result;
 }
 
@@ -104,26 +78,26 @@ const TFontEngine::Resolution& TFontEngine::Resolve(const std::string& name, boo
   Resolution r;
   if (!name.empty()) r = Match(name, bold, italic, true);
   for (const Substitute& s : kSubstitutes)
-    if (r.file.empty() && SameFamily(name, s.name)) {
+    if (r.source.Empty() && SameFamily(name, s.name)) {
       r = Match(s.replacement, bold, italic, true);
       r.narrow_from = s.narrow_from;
     }
-  if (r.file.empty()) r = Match(kFallbackFamily, bold, italic, false);
+  if (r.source.Empty()) r = Match(kFallbackFamily, bold, italic, false);
   return resolved_.emplace(key, r).first->second;
 }
 
 std::string TFontEngine::ResolvedFile(const TFont& font) {
-  return Resolve(font.Name(), font.Bold(), (font.Style() & fsItalic) != 0).file;
+  return Resolve(font.Name(), font.Bold(), (font.Style() & fsItalic) != 0).source.name;
 }
 
 TFontFace* TFontEngine::Face(const TFont& font) {
   int size = std::abs(font.Height());
   if (!library_ || size == 0 || size > 2000) return nullptr;
   const Resolution& r = Resolve(font.Name(), font.Bold(), (font.Style() & fsItalic) != 0);
-  if (r.file.empty()) return nullptr;
+  if (r.source.Empty()) return nullptr;
   bool bold = font.Bold(), italic = (font.Style() & fsItalic) != 0;
   int width = (r.narrow_from > 0 && !bold && size >= r.narrow_from) ? size - 1 : size;
-  auto key = std::make_tuple(r.file, r.index, size, width, bold, italic);
+  auto key = std::make_tuple(r.source.name, r.source.index, size, width, bold, italic);
   auto it = faces_.find(key);
   if (it != faces_.end()) return it->second.get();
   if (faces_.size() >= kMaxFaces) faces_.clear();
@@ -131,7 +105,10 @@ TFontFace* TFontEngine::Face(const TFont& font) {
   // on every paint.
   std::unique_ptr<TFontFace> face;
   FT_Face ft = nullptr;
-  if (FT_New_Face(library_, r.file.c_str(), r.index, &ft) == 0) {
+  int opened = r.source.data ? FT_New_Memory_Face(library_, r.source.data, static_cast<FT_Long>(r.source.size),
+                                                  r.source.index, &ft)
+                             : FT_New_Face(library_, r.source.name.c_str(), r.source.index, &ft);
+  if (opened == 0) {
     // A family without a bold or italic face gets the style synthesised;
     // the face's own flags tell, whatever weight fontconfig reports.
     bool embolden = bold && !(ft->style_flags & FT_STYLE_FLAG_BOLD);

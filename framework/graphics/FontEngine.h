@@ -1,5 +1,5 @@
 #pragma once
-// Faces and rendered glyphs for TFont: fontconfig finds the file, FreeType
+// Faces and rendered glyphs for TFont: the platform finds the file, FreeType
 // renders it. Faces are cached per (file, pixel size, style) and each face
 // keeps the glyphs of the 256 single-byte characters it has rendered, so a
 // repaint of a whole form renders nothing twice.
@@ -11,6 +11,7 @@
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/FontFace.h"
+#include "framework/platform/FontFiles.h"
 
 struct FT_LibraryRec_;
 
@@ -30,8 +31,7 @@ class TFontEngine {
 
  private:
   struct Resolution {
-    std::string file;
-    int index = 0;
+    platform::TFontFile source;
     int narrow_from = 0;  // see the substitutes in the source
   };
   TFontEngine();

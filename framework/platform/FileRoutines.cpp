@@ -6,16 +6,12 @@
 
 #include <cerrno>
 
+#include "framework/platform/InOutErrorText.h"
+
 namespace fw {
 namespace {
 
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kTooManyOpenFiles = 4;
-constexpr int kAccessDenied = 5;
-constexpr int kFileNotOpen = 103;
-
-[[noreturn]] void RaiseInOutError(int code) { throw EInOutError(code, InOutErrorText(code)); }
+using namespace io_codes;
 
 // ENOENT means a missing file when its folder exists, else a missing path.
 int MissingCode(const std::string& name) {
@@ -28,24 +24,8 @@ int MissingCode(const std::string& name) {
 
 }  // namespace
 
-std::string InOutErrorText(int code) {
-  switch (code) {
-    case kFileNotFound: return "File not found";
-    case kPathNotFound: return "Path not found";
-    case kTooManyOpenFiles: return "Too many open files";
-    case kAccessDenied: return "File access denied";
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    case 102: return "File not assigned";
-    case kFileNotOpen: return "File not open";
-    case 104: return "File not open for input";
-    case 105: return "File not open for output";
-    default: return "I/O error " + std::to_string(code);
-  }
-}
-
-int InOutErrorCode(int errno_value) {
-  switch (errno_value) {
+int InOutErrorCode(int system_error) {
+  switch (system_error) {
     case ENOENT: return kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
@@ -57,12 +37,12 @@ int InOutErrorCode(int errno_value) {
     case EROFS:
     case EISDIR:
     case ETXTBSY: return kAccessDenied;
-    default: return errno_value;
+    default: return system_error;
   }
 }
 
 TUntypedFile::~TUntypedFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (IsOpen()) ::close(static_cast<int>(handle_));
 }
 
 void TUntypedFile::Reset(const std::string& name, uint32_t mode) {
@@ -80,20 +60,20 @@ void TUntypedFile::Reset(const std::string& name, uint32_t mode) {
     ::close(fd);
     RaiseInOutError(kAccessDenied);
   }
-  fd_ = fd;
+  handle_ = fd;
 }
 
 int64_t TUntypedFile::FileSize() const {
-  if (fd_ < 0) RaiseInOutError(kFileNotOpen);
+  if (!IsOpen()) RaiseInOutError(kFileNotOpen);
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) RaiseInOutError(InOutErrorCode(errno));
+  if (::fstat(static_cast<int>(handle_), &info) != 0) RaiseInOutError(InOutErrorCode(errno));
   return static_cast<int64_t>(info.st_size);
 }
 
 void TUntypedFile::CloseFile() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
+  if (!IsOpen()) return;
+  ::close(static_cast<int>(handle_));
+  handle_ = kNoHandle;
 }
 
 }  // namespace fw

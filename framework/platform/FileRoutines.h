@@ -13,8 +13,9 @@ namespace fw {
 
 // The runtime's text for an I/O error code ("I/O error N" for others).
 std::string InOutErrorText(int code);
-// The I/O error code of an errno value.
-int InOutErrorCode(int errno_value);
+// The I/O error code of a system error (errno on Linux; on Windows the
+// system's own codes are the runtime's).
+int InOutErrorCode(int system_error);
 
 // An open untyped file (record size 1). Closed by CloseFile or at the latest
 // by the destructor.
@@ -32,10 +33,12 @@ class TUntypedFile {
   // Size in bytes; "File not open" (103) when closed.
   int64_t FileSize() const;
   void CloseFile();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return handle_ != kNoHandle; }
 
  private:
-  int fd_ = -1;
+  // A descriptor on Linux, a file handle on Windows; -1 is none on both.
+  static constexpr intptr_t kNoHandle = -1;
+  intptr_t handle_ = kNoHandle;
 };
 
 }  // namespace fw

@@ -14,9 +14,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <future>
 #include <map>
+#include <string>
 #include <utility>
+
+#include "framework/platform/BlockingHookTurns.h"
 
 namespace fw::net {
 namespace {
@@ -24,27 +26,8 @@ namespace {
 thread_local int last_error = 0;
 
 using TClock = std::chrono::steady_clock;
-
-thread_local TBlockingHook blocking_hook;
-thread_local TClock::time_point last_hook_turn;
-thread_local bool in_hook = false;
-
-// Gives the hook a turn unless it had one less than an interval ago (a wait
-// that keeps returning at once, as in a fast transfer, then costs nothing).
-void HookTurn() {
-  if (!blocking_hook || in_hook) return;
-  TClock::time_point now = TClock::now();
-  if (now - last_hook_turn < std::chrono::milliseconds(kBlockingHookIntervalMs)) return;
-  last_hook_turn = now;
-  in_hook = true;
-  struct Reset {
-    ~Reset() { in_hook = false; }
-  } reset;
-  TBlockingHook hook = blocking_hook;  // the hook may replace itself
-  hook();
-}
-
-bool HookActive() { return blocking_hook && !in_hook; }
+using detail::HookActive;
+using detail::HookTurn;
 
 int Fail(int code) {
   last_error = code;
@@ -168,6 +151,10 @@ int SocketError(TSocket s) {
 }
 
 }  // namespace
+
+int LoadSocketLibrary() { return 0; }
+
+std::string SystemErrorMessage(int code) { return "System error " + std::to_string(code); }
 
 int WSAGetLastError() { return last_error; }
 void WSASetLastError(int code) { last_error = code; }
@@ -448,12 +435,6 @@ int PollWithHook(std::vector<pollfd>& fds, int timeout_ms) {
 
 }  // namespace
 
-TBlockingHook SetBlockingHook(TBlockingHook hook) {
-  std::swap(hook, blocking_hook);
-  last_hook_turn = TClock::time_point{};
-  return hook;
-}
-
 int Select(std::vector<TSocket>* read, std::vector<TSocket>* write, std::vector<TSocket>* error,
            int timeout_ms) {
   std::vector<pollfd> fds;
@@ -529,22 +510,12 @@ uint32_t LookUpHost(const std::string& name, int& code) {
 }  // namespace
 
 uint32_t GetHostByName(const std::string& name) {
-  int code = 0;
-  uint32_t address = 0;
-  if (!HookActive()) {
-    address = LookUpHost(name, code);
-  } else {
-    // A name server that does not answer holds the look-up for seconds; it
-    // runs on a thread of its own while this one gives the hook its turns.
-    auto lookup = std::async(std::launch::async, [name] {
-      int c = 0;
-      uint32_t a = LookUpHost(name, c);
-      return std::make_pair(a, c);
-    });
-    while (lookup.wait_for(std::chrono::milliseconds(kBlockingHookIntervalMs)) != std::future_status::ready)
-      HookTurn();
-    std::tie(address, code) = lookup.get();
-  }
+  // A name server that does not answer holds the look-up for seconds.
+  auto [address, code] = detail::RunBesideHook([name] {
+    int c = 0;
+    uint32_t a = LookUpHost(name, c);
+    return std::make_pair(a, c);
+  });
   if (address == 0) last_error = code;
   return address;
 }
@@ -625,8 +596,13 @@ bool PollAsyncSockets(const std::vector<int>& extra_fds, int timeout_ms, const T
     owners.push_back(s);
   }
   int wait = ready_now.empty() ? SoonerTimeout(timeout_ms, MsUntilConnectGiveUp()) : 0;
-  int rc = fds.empty() ? 0 : ::poll(fds.data(), fds.size(), wait);
-  if (fds.empty() && wait > 0) ::poll(nullptr, 0, wait);
+  int rc = 0;
+  if (!fds.empty()) {
+    rc = ::poll(fds.data(), fds.size(), wait);
+  } else if (wait != 0) {
+    // Nothing can arrive; a bounded nap keeps an idle loop from spinning.
+    ::poll(nullptr, 0, wait < 0 ? 50 : wait);
+  }
   bool extra_ready = false;
   if (rc > 0) {
     for (size_t i = 0; i < fds.size(); ++i) {

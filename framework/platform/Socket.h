@@ -97,6 +97,14 @@ struct TLinger {
   uint16_t Seconds = 0;
 };
 
+// Loads the platform's socket library where it is a module of its own and
+// starts it for version 2.2 (Windows: "WS2_32.DLL", loaded at run time).
+// Returns 0, or the system's error code when the module cannot be loaded.
+// Elsewhere there is nothing to load. Every socket call loads it when needed.
+int LoadSocketLibrary();
+// The system's text for an error code (a load failure, a socket error).
+std::string SystemErrorMessage(int code);
+
 // The code of the last failure on this thread (0 after success is not
 // guaranteed, as on the platform).
 int WSAGetLastError();

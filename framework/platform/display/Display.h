@@ -2,7 +2,7 @@
 // A display backend puts the framework's top-level windows on a screen: it
 // creates native windows, presents their off-screen bitmaps, and turns native
 // input into window messages posted to the framework window they belong to.
-// Backends: headless (memory only; tests drive it), x11.
+// Backends: headless (memory only; tests drive it), x11, win32.
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +45,9 @@ class TDisplayBackend {
   virtual void ModalLoopTurn(HWND window) { (void)window; }
 };
 
+// The platform's own screen: x11 on Linux (null with the reason in `error`
+// when no display can be opened), win32 on Windows.
+std::unique_ptr<TDisplayBackend> CreateNativeBackend(std::string& error);
 // x11 when a display can be opened, else null with the reason in `error`.
 std::unique_ptr<TDisplayBackend> CreateX11Backend(std::string& error);
 std::unique_ptr<TDisplayBackend> CreateHeadlessBackend();

@@ -514,4 +514,6 @@ std::unique_ptr<TDisplayBackend> CreateX11Backend(std::string& error) {
   return std::make_unique<TX11Display>(display);
 }
 
+std::unique_ptr<TDisplayBackend> CreateNativeBackend(std::string& error) { return CreateX11Backend(error); }
+
 }  // namespace fw

@@ -1,0 +1,70 @@
+// The runtime's file routines on Windows: CreateFile with the access the mode
+// asks for and read and write sharing, as the runtime opens files; the
+// system's error codes are the runtime's I/O error codes.
+#include "framework/platform/FileRoutines.h"
+#include "framework/platform/InOutErrorText.h"
+
+#include <windows.h>
+
+namespace fw {
+namespace {
+
+using namespace io_codes;
+
+HANDLE Handle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+std::wstring Wide(const std::string& text) {
+  // File names are in the program's single-byte code page.
+  int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+}  // namespace
+
+int InOutErrorCode(int system_error) {
+  switch (system_error) {
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE: return kPathNotFound;
+    default: return system_error;
+  }
+}
+
+TUntypedFile::~TUntypedFile() {
+  if (IsOpen()) ::CloseHandle(Handle(handle_));
+}
+
+void TUntypedFile::Reset(const std::string& name, uint32_t mode) {
+  CloseFile();
+  if (name.empty()) RaiseInOutError(kFileNotFound);
+  uint32_t access = mode & 3;
+  DWORD desired = access == fmOpenRead ? GENERIC_READ : access == fmOpenWrite ? GENERIC_WRITE
+                                                                              : GENERIC_READ | GENERIC_WRITE;
+  HANDLE h = ::CreateFileW(Wide(name).c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) RaiseInOutError(InOutErrorCode(static_cast<int>(::GetLastError())));
+  // A folder opens only with backup semantics, so this is a second guard.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ::CloseHandle(h);
+    RaiseInOutError(kAccessDenied);
+  }
+  handle_ = reinterpret_cast<intptr_t>(h);
+}
+
+int64_t TUntypedFile::FileSize() const {
+  if (!IsOpen()) RaiseInOutError(kFileNotOpen);
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(Handle(handle_), &size)) RaiseInOutError(InOutErrorCode(static_cast<int>(::GetLastError())));
+  return static_cast<int64_t>(size.QuadPart);
+}
+
+void TUntypedFile::CloseFile() {
+  if (!IsOpen()) return;
+  ::CloseHandle(Handle(handle_));
+  handle_ = kNoHandle;
+}
+
+}  // namespace fw
