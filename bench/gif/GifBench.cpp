@@ -5,7 +5,9 @@
 // how they are counted) divided by its frame count, and the memory ratio
 // ours / giflib. Both decoders keep every frame until the end of the decode:
 // ours its encoded data and bitmaps, giflib its rasters; both read from the
-// same bytes already in memory, which are not counted.
+// same bytes already in memory, which are not counted. Stack is not counted
+// either: our decoder's code table (24 KB) lives there, while giflib keeps
+// its tables (about as large) on the heap.
 //
 //   gif_bench [file.gif ...]   (without files: a corpus made with convert)
 #include <gif_lib.h>
