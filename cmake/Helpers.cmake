@@ -1,5 +1,6 @@
 # uw_add_gtest(NAME name LABELS l1 l2 SOURCES a.cpp b.cpp LIBS lib...)
-# One test executable per area; every TEST in it becomes its own ctest test.
+# One test executable per area; every TEST in it becomes its own ctest test
+# (on Windows the executable is one test: see below).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 function(uw_add_gtest)
@@ -9,6 +10,16 @@ function(uw_add_gtest)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(WIN32)
+    # Under Wine every process costs seconds to start, so the executable runs
+    # once with all its tests (through the emulator, in the shared prefix).
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${T_NAME} PROPERTIES
+      LABELS "wine;${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+      FIXTURES_REQUIRED wine ENVIRONMENT "${UW_WINE_ENVIRONMENT}")
+    return()
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     TEST_LIST ${T_NAME}_TESTS
@@ -41,4 +52,19 @@ function(uw_add_all_subdirectories)
       add_subdirectory(${dir})
     endif()
   endforeach()
+endfunction()
+
+# uw_add_wine_fixture(): tests that run under Wine share one prefix in the
+# build folder and one wineserver, kept alive between them: a fresh prefix
+# takes 12-19 s to make and a process 2 s to start without a running server.
+function(uw_add_wine_fixture)
+  set(env "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix" "WINEDEBUG=-all"
+    "WINEDLLOVERRIDES=mscoree,mshtml=")
+  set(UW_WINE_ENVIRONMENT "${env}" PARENT_SCOPE)
+  add_test(NAME wine.start COMMAND sh -c "mkdir -p \"\$WINEPREFIX\" && wineserver -p60 && wineboot -i")
+  add_test(NAME wine.stop COMMAND sh -c "wineserver -k || true")
+  set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine LABELS wine TIMEOUT 120
+    ENVIRONMENT "${env}")
+  set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine LABELS wine TIMEOUT 30
+    ENVIRONMENT "${env}")
 endfunction()

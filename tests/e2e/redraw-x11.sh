@@ -99,8 +99,8 @@ ip netns exec "$NETNS_PC" env -u DISPLAY sh -c 'cd "$1" && exec "$2" "$1"' refs 
   >"$work/references.log" 2>&1 || fail "the headless walk failed"
 wait_for_file "$work/store/VIDorud.bin" 50 || fail "the headless walk's upload was not stored"
 rm -f "$work/store/VIDorud.bin"
-read -r _ next_x next_y < <(grep '^next ' "$work/ref/layout.txt")
-read -r _ bar_x bar_y bar_w bar_h < <(grep '^bar ' "$work/ref/layout.txt")
+read -r _ next_x next_y < <(grep '^next ' "$work/ref/layout.txt") || fail "layout.txt names no Next button"
+read -r _ bar_x bar_y bar_w bar_h < <(grep '^bar ' "$work/ref/layout.txt") || fail "layout.txt names no bar"
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &

@@ -1,5 +1,6 @@
 // The packet rules of a write transfer, fed datagrams and time-outs by hand.
 // Packets are compared byte for byte.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "tftp/TFTPExceptions.h"
@@ -35,8 +36,12 @@ TBytes Error(int code, const std::string& text) {
 }
 
 TBytes Data(int block, const TBytes& payload) {
-  TBytes p{0, 3, static_cast<uint8_t>(block >> 8), static_cast<uint8_t>(block & 0xFF)};
-  p.insert(p.end(), payload.begin(), payload.end());
+  // Sized up front: GCC 12 at -O2 misreads an insert after a 4-byte list.
+  TBytes p(4 + payload.size());
+  p[1] = 3;
+  p[2] = static_cast<uint8_t>(block >> 8);
+  p[3] = static_cast<uint8_t>(block & 0xFF);
+  std::copy(payload.begin(), payload.end(), p.begin() + 4);
   return p;
 }
 
