@@ -11,6 +11,7 @@ function(uw_add_gtest)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(WIN32)
+    target_link_libraries(${T_NAME} PRIVATE uw_font_resources)
     # Under Wine every process costs seconds to start, so the executable runs
     # once with all its tests (through the emulator, in the shared prefix).
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1

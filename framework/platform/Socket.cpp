@@ -156,6 +156,8 @@ int LoadSocketLibrary() { return 0; }
 
 std::string SystemErrorMessage(int code) { return "System error " + std::to_string(code); }
 
+TSocketProvider SocketProvider() { return TSocketProvider::Posix; }
+
 int WSAGetLastError() { return last_error; }
 void WSASetLastError(int code) { last_error = code; }
 

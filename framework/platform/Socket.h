@@ -105,6 +105,12 @@ int LoadSocketLibrary();
 // The system's text for an error code (a load failure, a socket error).
 std::string SystemErrorMessage(int code);
 
+// Whose sockets these are: our own over POSIX, the system's Winsock, or
+// Wine's Winsock standing in for it. Wine differs from Windows in a few
+// notifications and codes, which tests hold per provider.
+enum class TSocketProvider { Posix, Winsock, Wine };
+TSocketProvider SocketProvider();
+
 // The code of the last failure on this thread (0 after success is not
 // guaranteed, as on the platform).
 int WSAGetLastError();

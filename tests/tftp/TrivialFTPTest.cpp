@@ -297,6 +297,18 @@ TEST_F(TrivialFTPTest, StrangerIsToldUnknownTransferIdAndIgnored) {
   for (const TDatagram& t : told) EXPECT_EQ(t.Bytes, Error(5, "Unknown transfer ID"));
 }
 
+namespace {
+
+// Whether a datagram from the socket arrives from the address it was bound to.
+bool SendsFromItsOwnAddress(TestUdpSocket& socket) {
+  TestUdpSocket probe;
+  socket.SendTo({1}, probe.Port());
+  TDatagram d;
+  return probe.Receive(d, 1000) && d.Address == "127.0.0.2";
+}
+
+}  // namespace
+
 // Who may answer the request, and replies longer than a small block.
 TEST_F(TrivialFTPTest, FirstAnswerAndLongReplyTable) {
   TestUdpSocket other(0, "127.0.0.2");
@@ -312,6 +324,7 @@ TEST_F(TrivialFTPTest, FirstAnswerAndLongReplyTable) {
     const std::type_info* raised;  // none: the upload succeeds
     std::string message;
     size_t told_other;  // ERROR 5 packets 127.0.0.2 gets (and nothing else)
+    bool from_other = false;  // 127.0.0.2 answers first
   } rows[] = {
       {"OACK from 127.0.0.2 before the real one", "127.0.0.1", 1024, 2500,
        [&](ScriptedServer& s) {
@@ -320,7 +333,7 @@ TEST_F(TrivialFTPTest, FirstAnswerAndLongReplyTable) {
          pause();
          s.ServeRest(Oack("blksize", "1024"), 1024);
        },
-       nullptr, "", 1},
+       nullptr, "", 1, true},
       {"ERROR from 127.0.0.2 before the real answer", "127.0.0.1", 1024, 2500,
        [&](ScriptedServer& s) {
          s.Next();
@@ -328,7 +341,7 @@ TEST_F(TrivialFTPTest, FirstAnswerAndLongReplyTable) {
          pause();
          s.ServeRest(Ack(0), 512);
        },
-       nullptr, "", 0},
+       nullptr, "", 0, true},
       {"long ERROR at block size 8", "127.0.0.1", 8, 100,
        [&](ScriptedServer& s) {
          s.Next();
@@ -348,8 +361,17 @@ TEST_F(TrivialFTPTest, FirstAnswerAndLongReplyTable) {
        [&](ScriptedServer& s) { s.ServeAll(Oack("blksize", "1024"), 1024); }, nullptr, "", 0},
   };
   ASSERT_GE(long_text.size(), 40u);
+  // Under Wine a datagram socket bound to one address is bound to any
+  // address of that interface (so that it hears broadcasts, as on Windows),
+  // and sends from the interface's first one: 127.0.0.2 cannot be a second
+  // host there, and the rows that need one are left out, loudly.
+  const bool second_host = SendsFromItsOwnAddress(other);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
+    if (r.from_other && !second_host) {
+      std::printf("[ NOTE     ] row \"%s\" not run: 127.0.0.2 sends as 127.0.0.1 here\n", r.name);
+      continue;
+    }
     tftp_.SetHost(r.host);
     tftp_.SetRequestedBlockSize(r.block);
     tftp_.SetActive(true);
@@ -419,7 +441,9 @@ TEST_F(TrivialFTPTest, UploadFileOpensClosesAndReportsMissingFile) {
     tftp_.UploadFile(path + ".missing", "VIDorud.bin");
     FAIL();
   } catch (const fw::EFOpenError& e) {
-    EXPECT_EQ(std::string(e.Message()).rfind("Cannot open file \"/", 0), 0u) << e.Message();
+    const std::string message = e.Message();
+    EXPECT_EQ(message.rfind("Cannot open file \"", 0), 0u) << message;
+    EXPECT_NE(message.find("uw-tftp-upload.bin.missing\""), std::string::npos) << message;
   }
   silent.Join();
   EXPECT_TRUE(silent.received_.empty());

@@ -1,9 +1,10 @@
 #ifndef UW_FRAMEWORK_PLATFORM_WIN32_FONTRESOURCEIDS_H
 #define UW_FRAMEWORK_PLATFORM_WIN32_FONTRESOURCEIDS_H
 // The TrueType files that the Windows program carries as RCDATA resources.
-// The resource script (app/win32/upgrade-wizard.rc) makes one resource per
+// The resource script (FontResources.rc beside this file) makes one resource per
 // row of UW_FONT_RESOURCES(X), X(id, file name); the file is found in the
-// font folders that app/CMakeLists.txt gives the resource compiler.
+// font folders that framework/platform/CMakeLists.txt gives the resource
+// compiler.
 // Plain preprocessor only: the resource compiler reads this file too.
 #define UW_FONT_LIBERATION_SANS 1001
 #define UW_FONT_LIBERATION_SANS_BOLD 1002

@@ -1,8 +1,9 @@
 // Font files on Windows: there is no fontconfig, and the program must render
 // the same on any Windows and under Wine, so the faces it needs travel inside
 // the exe as RCDATA resources and a small table names them. A family that is
-// not in the table is not there; the closest face for any name is Liberation
-// Sans in the weight asked for.
+// not in the table is not there; any other name gets DejaVu Sans in the
+// weight asked for, the sans-serif face the Linux build falls back to, so
+// both draw the same.
 #include "framework/platform/FontFiles.h"
 #include "framework/platform/win32/FontResourceIds.h"
 
@@ -44,7 +45,7 @@ TFontFile FindFontFile(const std::string& family, bool bold, bool, bool require_
   for (const TFace& face : kFaces)
     if (face.bold == bold && ::lstrcmpiA(family.c_str(), face.family) == 0) return Load(face);
   if (require_family) return {};
-  return Load(kFaces[bold ? 1 : 0]);
+  return Load(kFaces[bold ? 3 : 2]);
 }
 
 void ReleaseFontFiles() {}

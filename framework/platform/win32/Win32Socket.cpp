@@ -229,6 +229,13 @@ std::string SystemErrorMessage(int code) {
   return message;
 }
 
+TSocketProvider SocketProvider() {
+  // Wine's own loader exports this; Windows has no such entry.
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  bool wine = ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+  return wine ? TSocketProvider::Wine : TSocketProvider::Winsock;
+}
+
 int WSAGetLastError() { return last_error; }
 void WSASetLastError(int code) { last_error = code; }
 
