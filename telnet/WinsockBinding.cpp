@@ -1,10 +1,16 @@
 #include "telnet/WinsockBinding.h"
 
+#include "framework/platform/Socket.h"
+
 namespace tn {
 
 TWinsockBinding& TWinsockBinding::Instance() {
   static TWinsockBinding binding;
   return binding;
+}
+
+void TWinsockBinding::Join() {
+  if (users_++ == 0) load_error_ = fw::net::LoadSocketLibrary();
 }
 
 bool TWinsockBinding::ReadSetting(const std::string& lower_name, std::string& value) const {
