@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-
-#include <unistd.h>
 
 #include "TestPixels.h"
 #include "framework/core/Exception.h"
@@ -288,7 +287,7 @@ TEST(BitmapFile, MalformedFilesFailCleanlyAndKeepThePicture) {
 
 // A run-length compressed .bmp with a four-colour palette around data.
 std::vector<uint8_t> RleBmp(int width, int height, int bits, const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> b(54 + 16, 0);
+  std::vector<uint8_t> b(54 + 16 + data.size(), 0);
   b[0] = 'B', b[1] = 'M';
   Poke32(b, 10, 54 + 16);
   Poke32(b, 14, 40);
@@ -300,7 +299,7 @@ std::vector<uint8_t> RleBmp(int width, int height, int bits, const std::vector<u
   Poke32(b, 34, static_cast<uint32_t>(data.size()));
   Poke32(b, 46, 4);
   for (int i = 0; i < 4; ++i) b[54 + 4 * i + 2] = static_cast<uint8_t>(i * 60);  // red levels
-  b.insert(b.end(), data.begin(), data.end());
+  std::copy(data.begin(), data.end(), b.begin() + 54 + 16);
   return b;
 }
 
@@ -356,7 +355,7 @@ std::vector<uint8_t> ReadPng(const std::string& path, int& width, int& height) {
 }
 
 TEST(BitmapFile, PngIsWrittenAndReadable) {
-  auto dir = std::filesystem::temp_directory_path() / ("uw-png-" + std::to_string(::getpid()));
+  auto dir = test::UniqueTempDir("uw-png-");
   std::filesystem::create_directories(dir);
   std::string path = (dir / "shot.png").string();
   TBitmap shot = Pattern(17, 9, TPixelFormat::pf32bit);

@@ -4,8 +4,6 @@
 
 #include <filesystem>
 
-#include <unistd.h>
-
 #include "TestPixels.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Stream.h"
@@ -131,8 +129,7 @@ TEST(PictureStoredForm, EmptyNameClearsAndUnknownClassIsRefused) {
 }
 
 TEST(PictureFiles, LoadPicksTheClassByExtension) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("uw-picture-" + std::to_string(::getpid()));
+  auto dir = test::UniqueTempDir("uw-picture-");
   std::filesystem::create_directories(dir);
   std::string path = (dir / "logo.BMP").string();
   Sample().SaveToFile(path);

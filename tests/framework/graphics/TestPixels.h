@@ -1,11 +1,21 @@
 #pragma once
-// Small pixel helpers shared by the graphics tests.
+// Small pixel and file helpers shared by the graphics tests.
+#include <filesystem>
+#include <random>
 #include <string>
 
 #include "framework/graphics/Bitmap.h"
 #include "framework/graphics/Canvas.h"
 
 namespace fw::test {
+
+// A fresh folder name under the temporary folder, random so that runs side
+// by side (and processes with equal ids under Wine) do not share it.
+inline std::filesystem::path UniqueTempDir(const std::string& prefix) {
+  std::random_device random;
+  return std::filesystem::temp_directory_path() /
+         (prefix + std::to_string(random()) + "-" + std::to_string(random()));
+}
 
 // A 32-bit bitmap filled with one colour.
 inline TBitmap Filled(int width, int height, TColor color) {
