@@ -1,34 +1,40 @@
 #include "ScriptedServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <vector>
 
 namespace tn::test {
 namespace {
+
+namespace net = fw::net;
 
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int BoundListener(uint16_t& port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+net::TSocket BoundListener(uint16_t& port) {
+  net::TSocket s = net::Socket(net::AF_INET_, net::SOCK_STREAM_, 0);
+  if (s == net::INVALID_SOCKET) throw std::runtime_error("socket");
   int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) throw std::runtime_error("bind");
-  socklen_t len = sizeof(a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  port = ntohs(a.sin_port);
-  return fd;
+  net::SetSockOpt(s, net::SOL_SOCKET_, net::SO_REUSEADDR_, &one, sizeof(one));
+  if (net::Bind(s, net::MakeAddress(net::HToNL(0x7F000001), 0)) != 0) {
+    net::CloseSocket(s);
+    throw std::runtime_error("bind");
+  }
+  net::TSockAddrIn a;
+  net::GetSockName(s, &a);
+  port = net::NToHS(a.Port);
+  return s;
+}
+
+// Whether the socket becomes readable (data, a close or an error) within
+// timeout_ms.
+bool Readable(net::TSocket s, int timeout_ms) {
+  std::vector<net::TSocket> read{s};
+  return net::Select(&read, nullptr, nullptr, timeout_ms) > 0;
 }
 
 }  // namespace
@@ -36,7 +42,8 @@ int BoundListener(uint16_t& port) {
 void TPeer::Send(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    int chunk = static_cast<int>(std::min<size_t>(bytes.size() - done, 1 << 20));
+    int n = net::Send(socket_, bytes.data() + done, chunk, 0);
     if (n <= 0) return;
     done += static_cast<size_t>(n);
   }
@@ -46,11 +53,10 @@ std::string TPeer::Receive(size_t count, int timeout_ms) {
   std::string out;
   int64_t end = NowMs() + timeout_ms;
   while (out.size() < count) {
-    pollfd p{fd_, POLLIN, 0};
     int left = static_cast<int>(end - NowMs());
-    if (left <= 0 || ::poll(&p, 1, left) <= 0) break;
+    if (left <= 0 || !Readable(socket_, left)) break;
     char buffer[4096];
-    ssize_t n = ::recv(fd_, buffer, std::min(sizeof(buffer), count - out.size()), 0);
+    int n = net::Recv(socket_, buffer, static_cast<int>(std::min(sizeof(buffer), count - out.size())), 0);
     if (n <= 0) break;
     out.append(buffer, static_cast<size_t>(n));
   }
@@ -79,25 +85,24 @@ void TPeer::Pause(int ms) {
 }
 
 void TPeer::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (socket_ != net::INVALID_SOCKET) net::CloseSocket(socket_);
+  socket_ = net::INVALID_SOCKET;
 }
 
 void TPeer::Reset() {
-  linger l{1, 0};
-  ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+  net::TLinger abortive{1, 0};
+  net::SetSockOpt(socket_, net::SOL_SOCKET_, net::SO_LINGER_, &abortive, sizeof(abortive));
   Close();
 }
 
 TScriptedServer::TScriptedServer(TScript script, int accept_timeout_ms) {
   listener_ = BoundListener(port_);
-  ::listen(listener_, 4);
+  net::Listen(listener_, 4);
   thread_ = std::thread([this, script = std::move(script), accept_timeout_ms] {
-    pollfd p{listener_, POLLIN, 0};
-    if (::poll(&p, 1, accept_timeout_ms) <= 0) return;
-    int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return;
-    TPeer peer(fd);
+    if (!Readable(listener_, accept_timeout_ms)) return;
+    net::TSocket s = net::Accept(listener_, nullptr);
+    if (s == net::INVALID_SOCKET) return;
+    TPeer peer(s);
     script(peer);
     peer.Close();
   });
@@ -105,7 +110,7 @@ TScriptedServer::TScriptedServer(TScript script, int accept_timeout_ms) {
 
 TScriptedServer::~TScriptedServer() {
   Join();
-  if (listener_ >= 0) ::close(listener_);
+  if (listener_ != net::INVALID_SOCKET) net::CloseSocket(listener_);
 }
 
 void TScriptedServer::Join() {
@@ -114,8 +119,8 @@ void TScriptedServer::Join() {
 
 uint16_t TScriptedServer::ClosedPort() {
   uint16_t port = 0;
-  int fd = BoundListener(port);
-  ::close(fd);  // bound, never listened: connections are refused
+  net::TSocket s = BoundListener(port);
+  net::CloseSocket(s);  // bound, never listened: connections are refused
   return port;
 }
 

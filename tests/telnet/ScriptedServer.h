@@ -1,18 +1,20 @@
 #pragma once
 // A one-connection TCP server on 127.0.0.1 that plays a script in its own
 // thread: the greeting servers and fake proxies of the tests. It uses the
-// platform sockets directly so that it shares no state with the code under
-// test.
+// framework's socket layer in blocking mode only, never its asynchronous
+// notifications, so the code under test sees an ordinary peer.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "framework/platform/Socket.h"
+
 namespace tn::test {
 
 class TPeer {
  public:
-  explicit TPeer(int fd) : fd_(fd) {}
+  explicit TPeer(fw::net::TSocket socket) : socket_(socket) {}
   void Send(const std::string& bytes);
   // Reads until `count` bytes came, the peer closed or timeout_ms passed.
   std::string Receive(size_t count, int timeout_ms = 3000);
@@ -25,7 +27,7 @@ class TPeer {
   void Reset();  // abortive close: the client sees a connection reset
 
  private:
-  int fd_;
+  fw::net::TSocket socket_;
 };
 
 class TScriptedServer {
@@ -44,7 +46,7 @@ class TScriptedServer {
   static uint16_t ClosedPort();
 
  private:
-  int listener_ = -1;
+  fw::net::TSocket listener_ = fw::net::INVALID_SOCKET;
   uint16_t port_ = 0;
   std::thread thread_;
 };
