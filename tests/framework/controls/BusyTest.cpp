@@ -2,10 +2,6 @@
 // not replayed; a cancel request survives as the form's WM_CLOSE; paint is
 // served; a modal box still takes input; the socket layer's blocking calls
 // give the hook its turns.
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 
 #include "ControlsFixture.h"
@@ -126,15 +122,17 @@ TEST_F(BusyTest, MessageBoxInsideABusyWaitTakesItsClick) {
 
 // The pause and the socket layer's waits give the hook its turns.
 TEST_F(BusyTest, BlockingCallsGiveTheHookTurns) {
+  net::TSocket s = net::Socket(net::AF_INET_, net::SOCK_DGRAM_, 0);
+  ASSERT_NE(s, net::INVALID_SOCKET);
+  ASSERT_EQ(net::Bind(s, net::MakeAddress(net::InetAddr("127.0.0.1"), 0)), 0);
   int turns = 0;
   net::TBlockingHook outer = net::SetBlockingHook([&turns] { ++turns; });
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  std::vector<net::TSocket> read{fd};
+  std::vector<net::TSocket> read{s};
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(net::Select(&read, nullptr, nullptr, 200), 0);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
   EXPECT_GE(turns, 5);
-  ::close(fd);
+  net::CloseSocket(s);
   turns = 0;
   EXPECT_EQ(net::GetHostByName("localhost"), net::HToNL(0x7F000001));
   EXPECT_EQ(net::GetHostByName(""), 0u);
