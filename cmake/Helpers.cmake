@@ -62,7 +62,10 @@ function(uw_add_wine_fixture)
   set(env "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix" "WINEDEBUG=-all"
     "WINEDLLOVERRIDES=mscoree,mshtml=")
   set(UW_WINE_ENVIRONMENT "${env}" PARENT_SCOPE)
-  add_test(NAME wine.start COMMAND sh -c "mkdir -p \"\$WINEPREFIX\" && wineserver -p60 && wineboot -i")
+  # The server and the services wineboot starts outlive the command: their
+  # output goes to a file, or ctest would wait for them to end.
+  add_test(NAME wine.start COMMAND sh -c
+    "mkdir -p \"\$WINEPREFIX\" && { wineserver -p60 && wineboot -i; } >wine-start.log 2>&1 || { cat wine-start.log; exit 1; }")
   add_test(NAME wine.stop COMMAND sh -c "wineserver -k || true")
   set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine LABELS wine TIMEOUT 120
     ENVIRONMENT "${env}")

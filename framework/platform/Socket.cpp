@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -88,6 +89,15 @@ struct AsyncEntry {
   bool close_sent = false;
 };
 
+// The tables below are the loop thread's, but a socket call on any thread
+// may touch them (a test's server thread closes its own sockets): each use
+// holds this lock. Never held across a wait.
+std::recursive_mutex& TableLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+using TTableHold = std::lock_guard<std::recursive_mutex>;
+
 std::map<TSocket, AsyncEntry>& AsyncTable() {
   static std::map<TSocket, AsyncEntry> table;
   return table;
@@ -135,6 +145,16 @@ int SoonerTimeout(int a, int b) {
 AsyncEntry* FindAsync(TSocket s) {
   auto it = AsyncTable().find(s);
   return it == AsyncTable().end() ? nullptr : &it->second;
+}
+
+// The next burst of data (or room to write) is notified again.
+void RearmRead(TSocket s) {
+  TTableHold hold(TableLock());
+  if (AsyncEntry* e = FindAsync(s)) e->read_armed = true;
+}
+void RearmWrite(TSocket s) {
+  TTableHold hold(TableLock());
+  if (AsyncEntry* e = FindAsync(s)) e->write_armed = true;
 }
 
 bool PeerIsConnected(TSocket s) {
@@ -218,8 +238,11 @@ TSocket Socket(int family, int type, int protocol) {
 }
 
 int CloseSocket(TSocket s) {
-  AsyncTable().erase(s);
-  ConnectingSockets().erase(s);
+  {
+    TTableHold hold(TableLock());
+    AsyncTable().erase(s);
+    ConnectingSockets().erase(s);
+  }
   if (::close(static_cast<int>(s)) != 0) return FailErrno();
   return 0;
 }
@@ -236,6 +259,7 @@ int Connect(TSocket s, const TSockAddrIn& address) {
   do {
     rc = ::connect(static_cast<int>(s), reinterpret_cast<sockaddr*>(&n), sizeof(n));
   } while (rc != 0 && errno == EINTR);
+  TTableHold hold(TableLock());
   if (rc == 0) {
     if (AsyncEntry* e = FindAsync(s)) e->connecting = true;  // report through the loop
     ConnectingSockets()[s] = TClock::now();
@@ -271,7 +295,7 @@ int Send(TSocket s, const void* data, int length, int flags) {
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     int err = errno;
-    if (AsyncEntry* e = FindAsync(s); e && (err == EAGAIN || err == EWOULDBLOCK)) e->write_armed = true;
+    if (err == EAGAIN || err == EWOULDBLOCK) RearmWrite(s);
     // A stream socket that never connected reports "not connected" on the
     // platform whose codes we keep, where this system reports a broken pipe.
     if (err == EPIPE && !PeerIsConnected(s)) return Fail(WSAENOTCONN);
@@ -282,7 +306,7 @@ int Send(TSocket s, const void* data, int length, int flags) {
 
 int Recv(TSocket s, void* buffer, int length, int flags) {
   int native_flags = ((flags & MSG_OOB_) ? MSG_OOB : 0) | ((flags & MSG_PEEK_) ? MSG_PEEK : 0);
-  if (AsyncEntry* e = FindAsync(s)) e->read_armed = true;  // the next burst is notified again
+  RearmRead(s);  // the next burst is notified again
   ssize_t n;
   do {
     n = ::recv(static_cast<int>(s), buffer, static_cast<size_t>(length), native_flags);
@@ -307,7 +331,7 @@ int RecvFrom(TSocket s, void* buffer, int length, int flags, TSockAddrIn* from) 
   sockaddr_in n{};
   socklen_t len = sizeof(n);
   int native_flags = MSG_TRUNC | ((flags & MSG_PEEK_) ? MSG_PEEK : 0);
-  if (AsyncEntry* e = FindAsync(s)) e->read_armed = true;
+  RearmRead(s);
   ssize_t got;
   do {
     got = ::recvfrom(static_cast<int>(s), buffer, static_cast<size_t>(length), native_flags,
@@ -536,6 +560,7 @@ TSockAddrIn MakeAddress(uint32_t address_network_order, uint16_t port_host_order
 }
 
 int AsyncSelect(TSocket s, uintptr_t window, uint32_t message, int events) {
+  TTableHold hold(TableLock());
   if (events == 0 || window == 0) {
     AsyncTable().erase(s);
     return 0;
@@ -553,7 +578,10 @@ int AsyncSelect(TSocket s, uintptr_t window, uint32_t message, int events) {
   return 0;
 }
 
-bool HasAsyncSockets() { return !AsyncTable().empty(); }
+bool HasAsyncSockets() {
+  TTableHold hold(TableLock());
+  return !AsyncTable().empty();
+}
 
 bool PollAsyncSockets(const std::vector<int>& extra_fds, int timeout_ms, const TNotifyPoster& poster) {
   struct Pending {
@@ -570,6 +598,7 @@ bool PollAsyncSockets(const std::vector<int>& extra_fds, int timeout_ms, const T
     fds.push_back(pollfd{fd, POLLIN, 0});
     owners.push_back(INVALID_SOCKET);
   }
+  std::unique_lock<std::recursive_mutex> hold(TableLock());
   for (auto& [s, e] : AsyncTable()) {
     short events = 0;
     if (e.connecting && ConnectGaveUp(s)) {
@@ -598,6 +627,7 @@ bool PollAsyncSockets(const std::vector<int>& extra_fds, int timeout_ms, const T
     owners.push_back(s);
   }
   int wait = ready_now.empty() ? SoonerTimeout(timeout_ms, MsUntilConnectGiveUp()) : 0;
+  hold.unlock();
   int rc = 0;
   if (!fds.empty()) {
     rc = ::poll(fds.data(), fds.size(), wait);
@@ -605,6 +635,7 @@ bool PollAsyncSockets(const std::vector<int>& extra_fds, int timeout_ms, const T
     // Nothing can arrive; a bounded nap keeps an idle loop from spinning.
     ::poll(nullptr, 0, wait < 0 ? 50 : wait);
   }
+  hold.lock();
   bool extra_ready = false;
   if (rc > 0) {
     for (size_t i = 0; i < fds.size(); ++i) {
@@ -650,6 +681,7 @@ bool PollAsyncSockets(const std::vector<int>& extra_fds, int timeout_ms, const T
       }
     }
   }
+  hold.unlock();
   for (const Pending& p : ready_now) {
     poster(p.window, p.message, static_cast<uintptr_t>(p.socket),
            static_cast<intptr_t>((p.event & 0xFFFF) | (p.error << 16)));

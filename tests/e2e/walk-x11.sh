@@ -9,96 +9,113 @@
 # usage: walk-x11.sh --exe WIZARD --sim MODEM_SIM [--custom 10.1.1.N]
 #                    [--shots DIR] [--display :N] [--ns SUFFIX] [--size BYTES]
 # Without --display a private Xvfb is started. Needs root (namespaces).
+#
+# Sourced, it only defines the steps of a walk (walk_* and a few helpers),
+# which tests/e2e-wine/walk-wine.sh puts together for the Windows program
+# under Wine. The steps share these variables: exe, sim, shots (the
+# screenshot folder, or empty), work (the run's folder), walk_dir (the
+# current walk's folder in it, with pc/ the wizard's working folder, bin/
+# the folder of restart.exe, store/ the modem's), wizard, modem, xvfb (the
+# processes started), win (the wizard's window).
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+walk_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=../../scripts/lib/netns.sh
-. "$root/scripts/lib/netns.sh"
+. "$walk_root/scripts/lib/netns.sh"
 
-exe="" sim="" custom="" shots="" display="" suffix="w$$" size=1048576
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --exe) exe=$2; shift 2 ;;
-    --sim) sim=$2; shift 2 ;;
-    --custom) custom=$2; shift 2 ;;
-    --shots) shots=$2; shift 2 ;;
-    --display) display=$2; shift 2 ;;
-    --ns) suffix=$2; shift 2 ;;
-    --size) size=$2; shift 2 ;;
-    *) echo "walk-x11: unknown option $1" >&2; exit 2 ;;
-  esac
-done
-[ -x "$exe" ] && [ -x "$sim" ] || { echo "walk-x11: --exe and --sim must name programs" >&2; exit 2; }
-exe=$(realpath "$exe") sim=$(realpath "$sim")
-[ -z "$shots" ] || { mkdir -p "$shots"; shots=$(realpath "$shots"); }
-case "$custom" in ""|10.1.1.*) ;; *) echo "walk-x11: --custom must lie in 10.1.1.0/24" >&2; exit 2 ;; esac
+# walk_setup NAME SUFFIX: the run's folder, removed on exit with all the
+# walk started, and the two namespaces, named with SUFFIX. NAME heads the
+# messages.
+walk_setup() {
+  walk_name=$1
+  work=$(mktemp -d "/tmp/uw-$1.XXXXXX")
+  walk_dir=$work wizard="" modem="" xvfb="" n=0
+  trap walk_cleanup EXIT
+  # Stale namespaces of an earlier run with the same suffix go first.
+  NETNS_PC="uw-pc-$2" NETNS_MODEM="uw-modem-$2" netns_down
+  ip link del "uwp$2" 2>/dev/null || true
+  netns_up "$2"
+  walk_link="uwm$2"
+}
 
-work=$(mktemp -d /tmp/uw-walk.XXXXXX)
-wizard="" modem="" xvfb=""
-cleanup() {
+walk_cleanup() {
   for p in $wizard $modem $xvfb; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   netns_down
   rm -rf "$work"
 }
-trap cleanup EXIT
+
 fail() {
-  echo "walk-x11: $*" >&2
+  echo "$walk_name: $*" >&2
   [ -f "$work/sim.log" ] && sed 's/^/  modem: /' "$work/sim.log" >&2
   exit 1
 }
 
-# Stale namespaces of an earlier run with the same suffix go first.
-NETNS_PC="uw-pc-$suffix" NETNS_MODEM="uw-modem-$suffix" netns_down
-ip link del "uwp$suffix" 2>/dev/null || true
-netns_up "$suffix"
+walk_wait_for() {  # walk_wait_for PATH TENTHS: whether PATH is there in time
+  for _ in $(seq "$2"); do [ -e "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
 
-address=10.1.1.1
-if [ -n "$custom" ]; then
-  ip -n "$NETNS_MODEM" addr add "$custom/24" dev "uwm$suffix"
-  address=$custom
-fi
+# walk_case DIR: the folders of a walk (see above).
+walk_case() {
+  walk_dir=$1
+  mkdir -p "$walk_dir/pc" "$walk_dir/bin" "$walk_dir/store"
+}
 
-mkdir -p "$work/pc" "$work/bin" "$work/store"
-head -c "$size" /dev/urandom > "$work/pc/VIDorud.bin"
-cat > "$work/bin/restart.exe" <<'SCRIPT'
-#!/bin/sh
-# Stands in for the restart program: notes that the wizard started it.
-echo "restart.exe started by the wizard" > "$UW_WALK_WORK/restart-ran"
-SCRIPT
-chmod +x "$work/bin/restart.exe"
+walk_address() {  # walk_address A: A becomes one of the modem's addresses too
+  ip -n "$NETNS_MODEM" addr replace "$1/24" dev "$walk_link"
+}
 
-ip netns exec "$NETNS_MODEM" "$sim" --address "$address" --greeting upgrade-due \
-  --store "$work/store" --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
-modem=$!
-for _ in $(seq 100); do [ -e "$work/ready" ] && break; sleep 0.05; done
-[ -e "$work/ready" ] || fail "the simulated modem did not start"
+# walk_modem GREETING ADDRESS: the simulated modem at ADDRESS, storing in
+# this walk's store/, in place of the one before.
+walk_modem() {
+  walk_modem_stop
+  rm -f "$work/ready"
+  ip netns exec "$NETNS_MODEM" "$sim" --address "$2" --greeting "$1" \
+    --store "$walk_dir/store" --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
+  modem=$!
+  walk_wait_for "$work/ready" 50 || fail "the simulated modem did not start"
+}
 
-if [ -z "$display" ]; then
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  exec 3>&-
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  display=":$(head -n1 "$work/display")"
-fi
-export DISPLAY=$display
+walk_modem_stop() {
+  [ -n "$modem" ] || return 0
+  kill "$modem" 2>/dev/null || true
+  wait "$modem" 2>/dev/null || true
+  modem=""
+}
 
-ip netns exec "$NETNS_PC" env DISPLAY="$display" PATH="$work/bin:/usr/bin:/bin" UW_WALK_WORK="$work" \
-  sh -c 'cd "$1" && exec "$2"' walk "$work/pc" "$exe" >"$work/wizard.log" 2>&1 &
-wizard=$!
+# walk_display [:N]: the X display to walk in; without one, a private Xvfb.
+walk_display() {
+  local display=${1:-}
+  if [ -z "$display" ]; then
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    display=":$(head -n1 "$work/display")"
+  fi
+  export DISPLAY=$display
+}
 
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name "Orvane Vexmor Firmware Upgrade Software" 2>/dev/null | head -n1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "the wizard window did not appear: $(cat "$work/wizard.log")"
-sleep 0.7
+# walk_start_wizard: the wizard in the "pc" namespace, in pc/, with bin/
+# first on its PATH. walk-wine.sh starts it under Wine instead.
+walk_start_wizard() {
+  ip netns exec "$NETNS_PC" env DISPLAY="$DISPLAY" PATH="$walk_dir/bin:/usr/bin:/bin" \
+    sh -c 'cd "$1" && exec "$2"' walk "$walk_dir/pc" "$exe" >"$walk_dir/wizard.log" 2>&1 &
+  wizard=$!
+}
 
-n=0
+walk_window() {  # sets win, once the wizard's window shows
+  win=""
+  for _ in $(seq 200); do
+    win=$(xdotool search --name "Orvane Vexmor Firmware Upgrade Software" 2>/dev/null | head -n1 || true)
+    [ -n "$win" ] && return 0
+    sleep 0.1
+  done
+  fail "the wizard window did not appear: $(cat "$walk_dir/wizard.log")"
+}
+
 shot() {
   [ -n "$shots" ] || return 0
   n=$((n + 1))
@@ -108,38 +125,105 @@ shot() {
 # Cancel and Finish 451, each 75 wide.
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 next() { click 403 550; }
-finish() { click 488 550; }
+finish() { click 488 550; }  # or Cancel, where it shows instead
 
-shot welcome
-next
-sleep 0.7
-shot connection
-if [ -n "$custom" ]; then
-  click 30 298  # the "Custom IP Address:" item: the address box shows, focused
-  sleep 0.5
-  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-  xdotool type --delay 40 "$custom"
-  sleep 0.5
-  shot custom-address
-fi
-next
-sleep 3.5  # Connect, the two-second pause, Disconnect
-shot result
-next
-sleep 0.15  # the transfer page shows at once; the upload is still running
-shot transfer
-for _ in $(seq 600); do [ -e "$work/store/VIDorud.bin" ] && break; sleep 0.1; done
-[ -e "$work/store/VIDorud.bin" ] || fail "the modem stored no firmware"
-sleep 1
-shot final
-finish
-for _ in $(seq 50); do kill -0 "$wizard" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$wizard" 2>/dev/null; then fail "the wizard did not end on Finish"; fi
-wizard=""
-[ -e "$work/restart-ran" ] || fail "Finish did not start restart.exe"
+# walk_page NAME SECONDS: the page NAME shows within SECONDS. Here the walk
+# waits that long and takes a screenshot; walk-wine.sh checks the page
+# instead, as soon as it shows.
+walk_page() {
+  sleep "$2"
+  shot "$1"
+}
 
-want=$(sha256sum < "$work/pc/VIDorud.bin" | cut -d' ' -f1)
-got=$(sha256sum < "$work/store/VIDorud.bin" | cut -d' ' -f1)
-[ "$want" = "$got" ] || fail "stored image $got differs from VIDorud.bin $want"
-echo "modem stored VIDorud.bin at $address: sha256 $got"
-echo "firmware verified"
+# walk_to_result [ADDRESS]: from the welcome page through the probe to its
+# result, with ADDRESS typed into the custom address box when given.
+walk_to_result() {
+  walk_page welcome 0.7
+  next
+  walk_page connection 0.7
+  if [ -n "${1:-}" ]; then
+    click 30 298  # the "Custom IP Address:" item: the address box shows, focused
+    sleep 0.5
+    xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+    xdotool type --delay 40 "$1"
+    walk_page custom-address 0.5
+  fi
+  next
+  walk_page result 3.5  # Connect, the two-second pause, Disconnect
+}
+
+# walk_upgrade: from the result page through the upload to the last page,
+# and Finish.
+walk_upgrade() {
+  next
+  walk_page transfer 0.15  # the transfer page shows at once; the upload is still running
+  walk_wait_for "$walk_dir/store/VIDorud.bin" 600 || fail "the modem stored no firmware"
+  walk_page final 1
+  finish
+  walk_ended
+}
+
+walk_ended() {  # the wizard has ended, once its last button was clicked
+  for _ in $(seq 50); do kill -0 "$wizard" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$wizard" 2>/dev/null; then fail "the wizard did not end"; fi
+  wait "$wizard" 2>/dev/null || true
+  wizard=""
+}
+
+# walk_verify ADDRESS: Finish started bin/restart.exe (which writes
+# restart-ran beside itself), and the modem stored VIDorud.bin as it is.
+walk_verify() {
+  walk_wait_for "$walk_dir/bin/restart-ran" 50 || fail "Finish did not start restart.exe"
+  local want got
+  want=$(sha256sum < "$walk_dir/pc/VIDorud.bin" | cut -d' ' -f1)
+  got=$(sha256sum < "$walk_dir/store/VIDorud.bin" | cut -d' ' -f1)
+  [ "$want" = "$got" ] || fail "stored image $got differs from VIDorud.bin $want"
+  echo "modem stored VIDorud.bin at $1: sha256 $got"
+}
+
+walk_x11_main() {
+  exe="" sim="" shots=""
+  local custom="" display="" suffix="w$$" size=1048576
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --exe) exe=$2; shift 2 ;;
+      --sim) sim=$2; shift 2 ;;
+      --custom) custom=$2; shift 2 ;;
+      --shots) shots=$2; shift 2 ;;
+      --display) display=$2; shift 2 ;;
+      --ns) suffix=$2; shift 2 ;;
+      --size) size=$2; shift 2 ;;
+      *) echo "walk-x11: unknown option $1" >&2; exit 2 ;;
+    esac
+  done
+  [ -x "$exe" ] && [ -x "$sim" ] || { echo "walk-x11: --exe and --sim must name programs" >&2; exit 2; }
+  exe=$(realpath "$exe") sim=$(realpath "$sim")
+  [ -z "$shots" ] || { mkdir -p "$shots"; shots=$(realpath "$shots"); }
+  case "$custom" in ""|10.1.1.*) ;; *) echo "walk-x11: --custom must lie in 10.1.1.0/24" >&2; exit 2 ;; esac
+
+  walk_setup walk-x11 "$suffix"
+  local address=10.1.1.1
+  if [ -n "$custom" ]; then
+    walk_address "$custom"
+    address=$custom
+  fi
+  walk_case "$work"
+  head -c "$size" /dev/urandom > "$walk_dir/pc/VIDorud.bin"
+  cat > "$walk_dir/bin/restart.exe" <<'SCRIPT'
+#!/bin/sh
+# Stands in for the restart program: notes that the wizard started it.
+echo "restart.exe started by the wizard" > "$(dirname "$0")/restart-ran"
+SCRIPT
+  chmod +x "$walk_dir/bin/restart.exe"
+
+  walk_modem upgrade-due "$address"
+  walk_display "$display"
+  walk_start_wizard
+  walk_window
+  walk_to_result "$custom"
+  walk_upgrade
+  walk_verify "$address"
+  echo "firmware verified"
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then walk_x11_main "$@"; fi

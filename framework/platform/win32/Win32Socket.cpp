@@ -426,6 +426,12 @@ std::string InetNtoA(uint32_t address_network_order) {
 
 uint32_t GetHostByName(const std::string& name) {
   if (!Ready()) return 0;
+  // An empty name is no host, as on Linux; the system would answer with
+  // this computer's own addresses.
+  if (name.empty()) {
+    last_error = WSAHOST_NOT_FOUND;
+    return 0;
+  }
   // A name server that does not answer holds the look-up for seconds.
   auto [address, code] = detail::RunBesideHook([name] {
     addrinfo hints{};
