@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "RgbImage.h"
+#include "HeadlessForm.h"
 #include "app/Unit1.h"
 #include "framework/app/Application.h"
 #include "framework/platform/display/HeadlessDisplay.h"
@@ -26,14 +26,7 @@ namespace {
 // The walks click at the same points.
 constexpr int kCustomItemX = 30, kCustomItemY = 298;
 
-bool SavePage(const fw::TBitmap& bitmap, const std::string& path) {
-  e2e::TRgbImage image;
-  image.Width = bitmap.Width();
-  image.Height = bitmap.Height();
-  for (int y = 0; y < image.Height; ++y)
-    for (int x = 0; x < image.Width; ++x) image.Pixels.push_back(bitmap.PixelRGB(x, y));
-  return image.Save(path);
-}
+bool SavePage(const fw::TBitmap& bitmap, const std::string& path) { return e2e::ToRgb(bitmap).Save(path); }
 
 }  // namespace
 
@@ -43,20 +36,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string out = argv[1], address = argv[2];
-  img::RegisterGIFImage();
-  fw::InitApplication();
-  auto backend = std::make_unique<fw::THeadlessDisplay>();
-  fw::THeadlessDisplay* display = backend.get();
-  fw::Application->SetBackend(std::move(backend));
   // No result of a probe shows a box.
-  display->OnModalLoop = [](fw::HWND) {
-    std::fprintf(stderr, "e2e-probe-pages: a message box showed\n");
-    std::_Exit(1);
-  };
-  auto* form = fw::Create<TForm1>(fw::Application);
-  fw::Application->SetMainForm(form);
-  form->Show();
-  fw::Application->ProcessMessages();
+  const e2e::THeadlessForm started = e2e::StartHeadlessForm("e2e-probe-pages: a message box showed");
+  fw::THeadlessDisplay* display = started.Display;
+  TForm1* form = started.Form;
 
   fw::TControl* next = form->Wizard1->Button(ui::bkNext);
   fw::TPoint origin = next->FormOrigin();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "HeadlessForm.h"
 #include "RgbImage.h"
 #include "app/Unit1.h"
 #include "framework/app/Application.h"
@@ -22,19 +23,7 @@
 #include "image/GIFImage.h"
 #include "ui/WizardButtons.h"
 
-namespace {
-
-e2e::TRgbImage ToRgb(const fw::TBitmap& bitmap) {
-  e2e::TRgbImage image;
-  image.Width = bitmap.Width();
-  image.Height = bitmap.Height();
-  image.Pixels.reserve(static_cast<size_t>(image.Width) * image.Height);
-  for (int y = 0; y < image.Height; ++y)
-    for (int x = 0; x < image.Width; ++x) image.Pixels.push_back(bitmap.PixelRGB(x, y));
-  return image;
-}
-
-}  // namespace
+using e2e::ToRgb;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -42,20 +31,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string out = argv[1];
-  img::RegisterGIFImage();
-  fw::InitApplication();
-  auto backend = std::make_unique<fw::THeadlessDisplay>();
-  fw::THeadlessDisplay* display = backend.get();
-  fw::Application->SetBackend(std::move(backend));
   // Only a failed probe or upload shows a box on this walk.
-  display->OnModalLoop = [](fw::HWND) {
-    std::fprintf(stderr, "e2e-page-references: a message box showed; is the modem at 10.1.1.1?\n");
-    std::_Exit(1);
-  };
-  auto* form = fw::Create<TForm1>(fw::Application);
-  fw::Application->SetMainForm(form);
-  form->Show();
-  fw::Application->ProcessMessages();
+  const e2e::THeadlessForm started = e2e::StartHeadlessForm("e2e-page-references: a message box showed; is the modem at 10.1.1.1?");
+  fw::THeadlessDisplay* display = started.Display;
+  TForm1* form = started.Form;
 
   std::map<std::string, e2e::TRgbImage> pages;
   auto take = [&](const std::string& name) { pages[name] = ToRgb(*display->WindowBitmap(form->Handle())); };
