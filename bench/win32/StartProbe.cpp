@@ -1,0 +1,363 @@
+// win32-start-probe: one measured start of a Windows program under Wine,
+// for run.sh (the Windows start-up and memory benchmark). A Linux X11
+// client (Xlib only), built with the host compiler by
+// bench/win32/CMakeLists.txt.
+//
+// It listens for windows being mapped on the root (SubstructureNotify: no
+// polling and no load before a window exists), takes the clock, and starts
+// COMMAND... itself (fork, exec; stdin, stdout and stderr on /dev/null).
+//   window_ms  the first X event after which a top-level window of the
+//              process (its _NET_WM_PID is the started process) is viewable
+//              with the client size --size. Xvfb has no window manager, so
+//              Wine's X window is the client area alone.
+// From then on it reads the window's pixels back (XGetImage) every
+// --interval-ms, counted from the start of one read to the start of the
+// next (a read of 534 x 570 takes about 1.3 ms, given as read_ms; the
+// mean spacing of the reads as period_ms):
+//   paint_ms   the first read-back that is not blank. Blank is one colour
+//              all over, which is what the server shows in a window nobody
+//              has painted yet (black for Wine's windows). Both measured
+//              programs draw at least two colours in their first paint, so
+//              the first non-blank read-back is the first paint that
+//              reached the screen;
+//   done_ms    the first read-back of the unbroken run of read-backs equal
+//              to the last one, --settle-ms after the first paint: when the
+//              settled picture was first whole (paint_ms when the first
+//              paint drew all of it);
+//   cpu_ms     the CPU time the process's threads had used at the first
+//              paint, and runq_ms the time they had spent runnable but
+//              waiting for a CPU (/proc/PID/task/*/schedstat): the process's
+//              own work, which a busy machine does not stretch, and how much
+//              a busy machine delayed it.
+// Then it reads the process's memory from /proc/PID/status and
+// smaps_rollup (resident, peak resident, anonymous, file-backed, shared
+// memory, proportional, private), ends the process (SIGTERM; SIGKILL after
+// 5 s), and waits for it and its windows to be gone, so that the next start
+// finds the server as this one did.
+//
+// Prints one line of key=value pairs (times in ms from just before the
+// fork, memory in KiB); on failure "error=WHAT ..." and exit status 1.
+//
+// usage: win32-start-probe [--interval-ms N] [--settle-ms N] [--timeout-ms N]
+//                          [--size WxH] [--trace] -- COMMAND [ARGS...]
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TOptions {
+  double IntervalMs = 2;
+  int SettleMs = 1000;
+  int TimeoutMs = 30000;
+  int Width = 534, Height = 570;
+  bool Trace = false;
+  std::vector<char*> Command;
+};
+
+bool ParseOptions(int argc, char** argv, TOptions& o) {
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string key = argv[i];
+    if (key == "--") {
+      ++i;
+      break;
+    }
+    if (key == "--trace") {
+      o.Trace = true;
+      continue;
+    }
+    if (i + 1 >= argc) return false;
+    std::string value = argv[++i];
+    if (key == "--interval-ms") {
+      o.IntervalMs = std::atof(value.c_str());
+    } else if (key == "--settle-ms") {
+      o.SettleMs = std::atoi(value.c_str());
+    } else if (key == "--timeout-ms") {
+      o.TimeoutMs = std::atoi(value.c_str());
+    } else if (key == "--size") {
+      if (std::sscanf(value.c_str(), "%dx%d", &o.Width, &o.Height) != 2) return false;
+    } else {
+      return false;
+    }
+  }
+  for (; i < argc; ++i) o.Command.push_back(argv[i]);
+  o.Command.push_back(nullptr);
+  return o.Command.size() > 1 && o.IntervalMs > 0 && o.Width > 0 && o.Height > 0;
+}
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// X errors (a window that goes away between an event and a request about
+// it) are expected while windows come and go; that window is not ours.
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+bool OwnedBy(Display* display, Window window, Atom net_wm_pid, pid_t pid) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool ours = XGetWindowProperty(display, window, net_wm_pid, 0, 1, False, XA_CARDINAL, &type,
+                                 &format, &items, &after, &data) == Success &&
+              data && format == 32 && items == 1 &&
+              static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+  if (data) XFree(data);
+  return ours;
+}
+
+// Whether `window` is a viewable window of the process with the wanted size.
+bool IsTheWindow(Display* display, Window window, Atom net_wm_pid, pid_t pid, const TOptions& o) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, window, &a)) return false;
+  if (a.map_state != IsViewable || a.width != o.Width || a.height != o.Height) return false;
+  return OwnedBy(display, window, net_wm_pid, pid);
+}
+
+// Whether any top-level window of the process is still there.
+bool HasWindow(Display* display, Atom net_wm_pid, pid_t pid) {
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return false;
+  bool found = false;
+  for (unsigned i = 0; i < count && !found; ++i)
+    found = OwnedBy(display, children[i], net_wm_pid, pid);
+  if (children) XFree(children);
+  return found;
+}
+
+// One read-back of the window: whether all its pixels have one colour,
+// and (only when they do not, to keep the reads before the first paint
+// cheap) a hash of the picture.
+struct TRead {
+  bool Ok = false;
+  bool Blank = true;
+  uint32_t First = 0;
+  size_t Picture = 0;
+};
+
+TRead ReadBack(Display* display, Window window, const TOptions& o) {
+  TRead r;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(o.Width),
+                            static_cast<unsigned>(o.Height), AllPlanes, ZPixmap);
+  if (!image) return r;
+  r.Ok = true;
+  auto pixel = [&](int x, int y) -> uint32_t {
+    if (image->bits_per_pixel == 32)
+      return reinterpret_cast<const uint32_t*>(image->data + y * image->bytes_per_line)[x] &
+             0xFFFFFFu;
+    return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+  };
+  r.First = pixel(0, 0);
+  for (int y = 0; y < o.Height && r.Blank; ++y)
+    for (int x = 0; x < o.Width; ++x)
+      if (pixel(x, y) != r.First) {
+        r.Blank = false;
+        break;
+      }
+  if (!r.Blank)
+    r.Picture = std::hash<std::string_view>{}(std::string_view(
+        image->data, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(o.Height)));
+  XDestroyImage(image);
+  return r;
+}
+
+// The "Key:  value kB" lines of a /proc file, by key.
+std::map<std::string, long> ProcKilobytes(const std::string& path) {
+  std::map<std::string, long> values;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto colon = line.find(':');
+    if (colon == std::string::npos || line.find(" kB") == std::string::npos) continue;
+    values[line.substr(0, colon)] = std::atol(line.c_str() + colon + 1);
+  }
+  return values;
+}
+
+// The CPU time of the process's threads so far, and their time spent
+// runnable but waiting for a CPU, in ms (/proc/PID/task/*/schedstat).
+std::pair<double, double> CpuAndWaitMs(pid_t pid) {
+  double cpu_ns = 0, wait_ns = 0;
+  std::error_code ec;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    double run = 0, wait = 0;
+    if (in >> run >> wait) {
+      cpu_ns += run;
+      wait_ns += wait;
+    }
+  }
+  return {cpu_ns / 1e6, wait_ns / 1e6};
+}
+
+bool Exited(pid_t pid, int wait_ms) {
+  auto start = Clock::now();
+  do {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (MsSince(start) < wait_ms);
+  return false;
+}
+
+void EndProcess(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  if (!Exited(pid, 5000)) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TOptions o;
+  if (!ParseOptions(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: win32-start-probe [--interval-ms N] [--settle-ms N] [--timeout-ms N] "
+                 "[--size WxH] [--trace] -- COMMAND [ARGS...]\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::printf("error=cannot-open-display\n");
+    return 1;
+  }
+  XSetErrorHandler(IgnoreXError);
+  Atom net_wm_pid = XInternAtom(display, "_NET_WM_PID", False);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+
+  auto start = Clock::now();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execvp(o.Command[0], o.Command.data());
+    ::_exit(127);
+  }
+  if (pid < 0) {
+    std::printf("error=cannot-start\n");
+    return 1;
+  }
+
+  std::vector<std::pair<double, size_t>> reads;  // (time, picture) of every read-back
+  Window window = 0;
+  double window_ms = -1, paint_ms = -1, read_total_ms = 0, cpu_ms = -1, runq_ms = -1;
+  std::string error;
+  // Until the window shows: its events (and a look at the process every
+  // 20 ms). Then: read-backs on a fixed schedule.
+  pollfd x_fd{ConnectionNumber(display), POLLIN, 0};
+  while (!window) {
+    if (MsSince(start) > o.TimeoutMs) {
+      error = "no-window";
+      break;
+    }
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+      error = "exited";
+      pid = 0;
+      break;
+    }
+    while (XPending(display) && !window) {
+      XEvent e;
+      XNextEvent(display, &e);
+      Window w = e.type == MapNotify         ? e.xmap.window
+                 : e.type == ConfigureNotify ? e.xconfigure.window
+                                             : 0;
+      if (w && IsTheWindow(display, w, net_wm_pid, pid, o)) {
+        window = w;
+        window_ms = MsSince(start);
+      }
+    }
+    if (!window) ::poll(&x_fd, 1, 20);
+  }
+  for (long n = 0; window; ++n) {
+    auto due = start + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double, std::milli>(
+                               window_ms + static_cast<double>(n) * o.IntervalMs));
+    std::this_thread::sleep_until(due);
+    double now = MsSince(start);
+    if (paint_ms >= 0 && now >= paint_ms + o.SettleMs) break;
+    if (paint_ms < 0 && now > o.TimeoutMs) {
+      error = "no-paint";
+      break;
+    }
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+      error = "exited";
+      pid = 0;
+      break;
+    }
+    TRead read = ReadBack(display, window, o);
+    read_total_ms += MsSince(start) - now;
+    if (!read.Ok) continue;
+    reads.emplace_back(now, read.Picture);
+    if (o.Trace)
+      std::fprintf(stderr, "%8.2f ms  %-7s first pixel %06x  picture %016zx\n", now,
+                   read.Blank ? "blank" : "painted", read.First, read.Picture);
+    if (!read.Blank && paint_ms < 0) {
+      paint_ms = now;
+      std::tie(cpu_ms, runq_ms) = CpuAndWaitMs(pid);
+    }
+  }
+
+  std::ostringstream out;
+  if (error.empty()) {
+    double done_ms = -1;
+    for (auto it = reads.rbegin(); it != reads.rend() && it->second == reads.back().second; ++it)
+      done_ms = it->first;
+    auto status = ProcKilobytes("/proc/" + std::to_string(pid) + "/status");
+    auto rollup = ProcKilobytes("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    out << "window_ms=" << window_ms << " paint_ms=" << paint_ms << " done_ms=" << done_ms
+        << " read_ms=" << (reads.empty() ? 0.0 : read_total_ms / static_cast<double>(reads.size()))
+        << " period_ms="
+        << (reads.size() < 2 ? 0.0
+                             : (reads.back().first - reads.front().first) /
+                                   static_cast<double>(reads.size() - 1))
+        << " cpu_ms=" << cpu_ms << " runq_ms=" << runq_ms << " rss_kb=" << status["VmRSS"]
+        << " hwm_kb=" << status["VmHWM"] << " anon_kb=" << status["RssAnon"]
+        << " file_kb=" << status["RssFile"] << " shmem_kb=" << status["RssShmem"]
+        << " pss_kb=" << rollup["Pss"] << " pss_anon_kb=" << rollup["Pss_Anon"]
+        << " private_kb=" << rollup["Private_Clean"] + rollup["Private_Dirty"];
+  } else {
+    out << "error=" << error << " window_ms=" << window_ms << " paint_ms=" << paint_ms;
+  }
+
+  pid_t ended = pid;
+  if (pid > 0) EndProcess(pid);
+  // The windows go with the process's X connection; wait for that, so that
+  // the next start does not share the server with a closing program.
+  for (int i = 0; i < 500 && ended > 0 && HasWindow(display, net_wm_pid, ended); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  XCloseDisplay(display);
+  std::printf("%s\n", out.str().c_str());
+  return error.empty() ? 0 : 1;
+}
