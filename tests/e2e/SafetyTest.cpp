@@ -75,7 +75,9 @@ TEST_P(NoText, IsNotDetectedAndNothingReachesTheTftpPort) {
   ClickButton(bkNext);
   // A reset can come before the connection is seen complete (on a busy
   // machine it often does): Connect fails then, and there is no pause.
-  if (std::string(GetParam()) != "reset") EXPECT_TRUE(injected_);
+  if (std::string(GetParam()) != "reset") {
+    EXPECT_TRUE(injected_);
+  }
   EXPECT_EQ(Page(), 3);
   EXPECT_EQ(Result(), kNotDetected);
   EXPECT_FALSE(form_->Wizard1->Button(bkNext)->Visible());
