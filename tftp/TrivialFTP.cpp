@@ -1,9 +1,9 @@
 #include "tftp/TrivialFTP.h"
 
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
+#include "framework/platform/FileRoutines.h"
 #include "tftp/NetExceptions.h"
 #include "tftp/TFTPWriteTransfer.h"
 
@@ -44,11 +44,7 @@ std::string TTrivialFTP::TransferModeText() const {
 }
 
 void TTrivialFTP::UploadFile(const std::string& local_name, const std::string& remote_name) {
-  std::string path = local_name;
-  std::error_code error;
-  std::filesystem::path expanded = std::filesystem::absolute(local_name, error);
-  if (!error) path = expanded.lexically_normal().string();
-  fw::TFileStream file(path, fw::fmOpenRead);
+  fw::TFileStream file(fw::ExpandFileName(local_name), fw::fmOpenRead);
   UploadStream(file, remote_name);
 }
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "framework/platform/InOutErrorText.h"
 
@@ -23,6 +25,12 @@ int MissingCode(const std::string& name) {
 }
 
 }  // namespace
+
+std::string ExpandFileName(const std::string& name) {
+  std::error_code error;
+  std::filesystem::path expanded = std::filesystem::absolute(name, error);
+  return error ? name : expanded.lexically_normal().string();
+}
 
 int InOutErrorCode(int system_error) {
   switch (system_error) {

@@ -11,6 +11,10 @@
 
 namespace fw {
 
+// The full path of `name`: from the working folder, with "." and ".."
+// resolved; `name` itself when that cannot be made.
+std::string ExpandFileName(const std::string& name);
+
 // The runtime's text for an I/O error code ("I/O error N" for others).
 std::string InOutErrorText(int code);
 // The I/O error code of a system error (errno on Linux; on Windows the

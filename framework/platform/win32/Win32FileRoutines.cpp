@@ -3,6 +3,7 @@
 // system's error codes are the runtime's I/O error codes.
 #include "framework/platform/FileRoutines.h"
 #include "framework/platform/InOutErrorText.h"
+#include "framework/platform/win32/Win32Text.h"
 
 #include <windows.h>
 
@@ -13,15 +14,20 @@ using namespace io_codes;
 
 HANDLE Handle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
-std::wstring Wide(const std::string& text) {
-  // File names are in the program's single-byte code page.
-  int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
+using win32::Wide;
 
 }  // namespace
+
+std::string ExpandFileName(const std::string& name) {
+  std::wstring wide = Wide(name);
+  DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return name;
+  std::wstring full(n, L'\0');
+  n = ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return name;
+  full.resize(n);
+  return win32::Narrow(full);
+}
 
 int InOutErrorCode(int system_error) {
   switch (system_error) {

@@ -3,10 +3,12 @@
 // alone), then ShellExecute with the verb "open" on the path found, owned by
 // the form's window.
 #include "framework/platform/Shell.h"
+#include "framework/platform/win32/Win32Text.h"
 #include "framework/platform/win32/Win32Windows.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
@@ -18,12 +20,7 @@ namespace {
 
 constexpr int kFileNotFound = 2;
 
-std::wstring Wide(const std::string& text) {
-  int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
+using win32::Wide;
 
 bool IsFile(const std::string& path) {
   DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
@@ -61,8 +58,13 @@ std::string FindProgram(const std::string& file) {
   std::string own = ProgramFolder();
   if (!own.empty() && IsFile(Join(own, file))) return Join(own, file);
   const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ';');) {
+  // Split by hand: a string stream would bring the C++ library's locales,
+  // a fifth of the program's size, into the exe.
+  std::string_view folders = path ? path : "";
+  while (!folders.empty()) {
+    size_t end = std::min(folders.find(';'), folders.size());
+    std::string folder(folders.substr(0, end));
+    folders.remove_prefix(std::min(end + 1, folders.size()));
     if (!IsAbsolute(folder)) continue;
     std::string candidate = Join(folder, file);
     if (IsFile(candidate)) return candidate;
