@@ -92,11 +92,11 @@ struct AsyncEntry {
 // The tables below are the loop thread's, but a socket call on any thread
 // may touch them (a test's server thread closes its own sockets): each use
 // holds this lock. Never held across a wait.
-std::recursive_mutex& TableLock() {
-  static std::recursive_mutex lock;
+std::mutex& TableLock() {
+  static std::mutex lock;
   return lock;
 }
-using TTableHold = std::lock_guard<std::recursive_mutex>;
+using TTableHold = std::lock_guard<std::mutex>;
 
 std::map<TSocket, AsyncEntry>& AsyncTable() {
   static std::map<TSocket, AsyncEntry> table;
@@ -598,7 +598,7 @@ bool PollAsyncSockets(const std::vector<int>& extra_fds, int timeout_ms, const T
     fds.push_back(pollfd{fd, POLLIN, 0});
     owners.push_back(INVALID_SOCKET);
   }
-  std::unique_lock<std::recursive_mutex> hold(TableLock());
+  std::unique_lock<std::mutex> hold(TableLock());
   for (auto& [s, e] : AsyncTable()) {
     short events = 0;
     if (e.connecting && ConnectGaveUp(s)) {

@@ -18,6 +18,7 @@
 #include "framework/app/Application.h"
 #include "framework/graphics/Bitmap.h"
 #include "framework/platform/display/Display.h"
+#include "framework/platform/win32/Win32Text.h"
 #include "framework/platform/win32/Win32Windows.h"
 
 namespace fw {
@@ -40,20 +41,6 @@ namespace {
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = 0;
 constexpr wchar_t kClassName[] = L"UpgradeWizardForm";
-
-std::wstring WideFromCp1252(const std::string& text) {
-  int n = ::MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Cp1252FromWide(const wchar_t* text, int length) {
-  int n = ::WideCharToMultiByte(1252, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(n), '\0');
-  ::WideCharToMultiByte(1252, 0, text, length, narrow.data(), n, nullptr, nullptr);
-  return narrow;
-}
 
 uint32_t Modifiers() {
   uint32_t mk = 0;
@@ -133,7 +120,7 @@ class TWin32Display : public TDisplayBackend {
 
   void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption) override {
     RECT r = Frame(client_bounds);
-    ::HWND native = ::CreateWindowExW(kExStyle, kClassName, WideFromCp1252(caption).c_str(), kStyle, r.left, r.top,
+    ::HWND native = ::CreateWindowExW(kExStyle, kClassName, win32::Wide(caption, win32::kFormCodePage).c_str(), kStyle, r.left, r.top,
                                       r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                                       ::GetModuleHandleW(nullptr), nullptr);
     if (!native) return;
@@ -156,7 +143,7 @@ class TWin32Display : public TDisplayBackend {
   }
 
   void SetCaption(HWND window, const std::string& caption) override {
-    if (Win* w = Find(window)) ::SetWindowTextW(w->native, WideFromCp1252(caption).c_str());
+    if (Win* w = Find(window)) ::SetWindowTextW(w->native, win32::Wide(caption, win32::kFormCodePage).c_str());
   }
 
   void SetIcon(HWND window, const std::vector<const TBitmap*>& images) override {
@@ -204,7 +191,7 @@ class TWin32Display : public TDisplayBackend {
     std::string text;
     if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
       if (auto* wide = static_cast<const wchar_t*>(::GlobalLock(data))) {
-        text = Cp1252FromWide(wide, static_cast<int>(std::wcslen(wide)));
+        text = win32::Narrow(wide, win32::kFormCodePage);
         ::GlobalUnlock(data);
       }
     }
@@ -307,7 +294,7 @@ class TWin32Display : public TDisplayBackend {
       case WM_CHAR: {
         if (Modifiers() & (MK_CONTROL | MK_ALT)) return 0;
         wchar_t unit = static_cast<wchar_t>(wparam);
-        std::string bytes = Cp1252FromWide(&unit, 1);
+        std::string bytes = win32::Narrow(std::wstring_view(&unit, 1), win32::kFormCodePage);
         for (char c : bytes) {
           auto b = static_cast<unsigned char>(c);
           if (b >= 0x20 && b != 0x7F) PostToFramework(window, WM_CHAR, b, 0);

@@ -45,7 +45,7 @@ TFontFile FindFontFile(const std::string& family, bool bold, bool, bool require_
   for (const TFace& face : kFaces)
     if (face.bold == bold && ::lstrcmpiA(family.c_str(), face.family) == 0) return Load(face);
   if (require_family) return {};
-  return Load(kFaces[bold ? 3 : 2]);
+  return FindFontFile("DejaVu Sans", bold, false, true);
 }
 
 void ReleaseFontFiles() {}

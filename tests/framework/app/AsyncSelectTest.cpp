@@ -137,12 +137,16 @@ TEST_F(AsyncSelectTest, CloseIsNotifiedAfterThePeerClosesWithTheDataStillReadabl
   ASSERT_EQ(Send(server, "bye", 3, 0), 3);
   CloseSocket(server);
   char buffer[16];
-  if (SocketProvider() == TSocketProvider::Wine) {
-    // Wine posts the close only once the data is read (whether Windows
-    // does the same cannot be checked here): the data is never lost.
-    ASSERT_TRUE(PumpUntil(FD_READ));
+  auto expect_bye = [&] {
     EXPECT_EQ(Recv(c, buffer, sizeof buffer, 0), 3);
     EXPECT_EQ(std::string(buffer, 3), "bye");
+  };
+  // Wine posts the close only once the data is read (whether Windows does
+  // the same cannot be checked here): the data is never lost.
+  const bool close_after_read = SocketProvider() == TSocketProvider::Wine;
+  if (close_after_read) {
+    ASSERT_TRUE(PumpUntil(FD_READ));
+    expect_bye();
   }
   ASSERT_TRUE(PumpUntil(FD_CLOSE));
   EXPECT_EQ(Count(FD_CLOSE), 1);
@@ -150,10 +154,7 @@ TEST_F(AsyncSelectTest, CloseIsNotifiedAfterThePeerClosesWithTheDataStillReadabl
     if (n.event == FD_CLOSE) {
       EXPECT_EQ(n.error, 0);
     }
-  if (SocketProvider() != TSocketProvider::Wine) {
-    EXPECT_EQ(Recv(c, buffer, sizeof buffer, 0), 3);
-    EXPECT_EQ(std::string(buffer, 3), "bye");
-  }
+  if (!close_after_read) expect_bye();
   EXPECT_EQ(Recv(c, buffer, sizeof buffer, 0), 0);
 }
 
