@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/core/Exception.h"
-#include "framework/core/SysUtils.h"
 #include "image/GIFReader.h"
 
 namespace img {
@@ -23,6 +21,15 @@ std::vector<std::string> ReadSubBlocks(TGIFReader& reader) {
     blocks.push_back(reader.ReadString(size));
   }
   return blocks;
+}
+
+// The same, only stepped over: nothing is kept.
+void SkipSubBlocks(TGIFReader& reader) {
+  while (!reader.AtEnd()) {
+    uint8_t size = reader.ReadByte();
+    if (size == 0) break;
+    reader.Skip(size);
+  }
 }
 
 // Compared over as many bytes as the block size gives, at most the 11 of the
@@ -57,8 +64,10 @@ std::unique_ptr<TExtension> TExtension::Read(uint8_t label, TGIFReader& reader) 
       ext->ReadSizedHeader(reader);
       break;
     default:
-      throw fw::EInvalidGraphicOperation(
-          fw::Format("Unrecognized extension block: %.2x", {static_cast<unsigned>(label)}));
+      // Labels of later versions or of one writer's own: nothing here uses
+      // them, and failing the whole file on them would lose its images.
+      SkipSubBlocks(reader);
+      return nullptr;
   }
   ext->data_ = ReadSubBlocks(reader);
   return ext;

@@ -21,8 +21,9 @@ class TExtension {
  public:
   explicit TExtension(TExtensionType type);
 
-  // Reads the block after its label; an unknown label raises
-  // "Unrecognized extension block: <label in hex>".
+  // Reads the block after its label. A label this reader does not know is
+  // skipped by its sub-blocks (every extension is framed that way, so the
+  // blocks after it stay in step) and gives nullptr.
   static std::unique_ptr<TExtension> Read(uint8_t label, TGIFReader& reader);
   // A graphic control block (delay in hundredths of a second).
   static std::unique_ptr<TExtension> GraphicControl(bool transparent, int transparent_index,

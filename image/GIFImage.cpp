@@ -256,6 +256,11 @@ void TGIFImage::ReadBlocks(TGIFReader& reader) {
     while (separator == kExtensionIntroducer) {
       uint8_t label = reader.ReadByte();
       std::unique_ptr<TExtension> ext = TExtension::Read(label, reader);
+      // An unknown block was stepped over; it leaves the gathered ones alone.
+      if (!ext) {
+        separator = NextSeparator(reader);
+        continue;
+      }
       int count = 0;
       switch (ext->Type()) {
         case TExtensionType::etPlainText:

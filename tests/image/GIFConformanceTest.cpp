@@ -148,7 +148,7 @@ TEST_F(ConvertCorpus, EveryFrameMatchesGiflib) {
 }
 
 TEST(GIFConformance, KeptFixturesMatchGiflib) {
-  for (const char* name : {"il16.gif", "trans.gif", "anim.gif"}) {
+  for (const char* name : {"il16.gif", "trans.gif", "anim.gif", "unknown-ext.gif"}) {
     auto bytes = ReadFile(fs::path(UW_GIF_FIXTURES) / name);
     ASSERT_FALSE(bytes.empty()) << name;
     ExpectSameAsPeer(bytes, name);

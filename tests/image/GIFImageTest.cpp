@@ -151,8 +151,7 @@ TEST(GIFImage, LoadRulesTable) {
        ""},
       {"version 88a", GifBytes("GIF88a").Screen(1, 1, 1).Trailer().Bytes(), "Unknown GIF version"},
       {"not a GIF", GifBytes("PNG89a").Screen(1, 1, 1).Trailer().Bytes(), "Unknown GIF version"},
-      {"label 02", GifBytes().Screen(1, 1, 1).Raw({'!', 0x02, 0}).Trailer().Bytes(),
-       "Unrecognized extension block: 02"},
+      {"unknown label 02", GifBytes().Screen(1, 1, 1).Raw({'!', 0x02, 0}).Trailer().Bytes(), ""},
       {"no colour table", GifBytes().Screen(1, 1, 0).Image(0, 0, 1, 1, one_pixel).Trailer().Bytes(),
        "Wrong number of colors; must be a power of 2"},
       {"stray byte", GifBytes().Screen(1, 1, 1).Raw({'x', 'y'}).Bytes(), "Stream read error"},
@@ -238,6 +237,35 @@ TEST(GIFImage, ExtensionHeadersAreSkippedByTheirBlockSize) {
     ASSERT_TRUE(peer.Ok) << peer.Error;
     EXPECT_EQ(peer.Frames.at(0).Indices, pixels);
   }
+}
+
+// Blocks with labels the reader does not know (0x2A before the first frame
+// and after the last, 0xCE between a graphic control block and its frame),
+// their data full of separator bytes, are stepped over by their sub-blocks.
+TEST(GIFImage, UnknownExtensionsAreSkippedBySubBlocks) {
+  std::ifstream in(std::filesystem::path(UW_GIF_FIXTURES) / "unknown-ext.gif", std::ios::binary);
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(bytes.size(), 359u);
+  for (bool tolerate : {true, false}) {
+    ToleranceGuard guard(tolerate);
+    auto image = Load(bytes);
+    ASSERT_EQ(image->FrameCount(), 2);
+    EXPECT_FALSE(image->Corrupted());
+    EXPECT_EQ(Indices(image->Frames(0)),
+              (std::vector<uint8_t>{0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2}));
+    EXPECT_EQ(image->Frames(0).Bitmap().PixelRGB(1, 0), 0xFF0000u);
+    const img::TGIFFrame& second = image->Frames(1);
+    EXPECT_EQ(second.Left(), 1);
+    EXPECT_EQ(second.Top(), 1);
+    EXPECT_EQ(Indices(second), (std::vector<uint8_t>{3, 0, 0, 3}));
+    EXPECT_EQ(second.AnimateInterval(), 250);  // the graphic control before the unknown block
+    ASSERT_EQ(second.Extensions().size(), 1u);
+    EXPECT_TRUE(image->Header().Comment.empty());
+  }
+  // Written back, the unknown blocks are gone and the frames stay.
+  auto back = Load(Load(bytes)->SaveToBytes());
+  ASSERT_EQ(back->FrameCount(), 2);
+  EXPECT_EQ(Indices(back->Frames(1)), (std::vector<uint8_t>{3, 0, 0, 3}));
 }
 
 TEST(GIFImage, TwoImagesKeepTwoFramesAndDrawTheFirst) {
@@ -434,6 +462,11 @@ TEST(GIFImage, MalformedInputsFailCleanly) {
        "Stream read error", "Stream read error"},
       {"comment block cut short", GifBytes().Screen(1, 1, 1).Raw({'!', 0xFE, 9, 'a'}).Bytes(),
        "Stream read error", "Stream read error"},
+      {"unknown extension cut short", GifBytes().Screen(1, 1, 1).Raw({'!', 0xCE, 9, 'a'}).Bytes(),
+       "Stream read error", "Stream read error"},
+      {"unknown extension cut short after an image",
+       GifBytes().Screen(8, 8, 2).Image(0, 0, 8, 8, px).Raw({'!', 0x2A, 2, 'a', 'b', 9}).Bytes(),
+       "corrupted", "Stream read error"},
       {"comment cut short after an image",
        GifBytes().Screen(8, 8, 2).Image(0, 0, 8, 8, px).Raw({'!', 0xFE, 9, 'a'}).Bytes(),
        "corrupted", "Stream read error"},
@@ -465,6 +498,7 @@ TEST(GIFImage, CutAfterACompleteImageKeepsIt) {
   gif.Screen(6, 5, 2).Image(0, 0, 6, 5, SimpleLzw(pixels, 2));
   const size_t first_image_end = gif.Bytes().size();
   auto full = gif.Comment({"made by hand", "second line"})
+                  .Raw({'!', 0xCE, 3, 'a', ',', ';', 1, 0, 0})
                   .GraphicControl(true, 1)
                   .Image(0, 0, 6, 5, SimpleLzw(Ramp(30, 3), 2), 2)
                   .Trailer()
