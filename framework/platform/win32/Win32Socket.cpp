@@ -4,11 +4,14 @@
 // mode as the native WSAAsyncSelect onto a hidden message-only window whose
 // notifications are handed to the framework's poster by the message wait
 // (Win32MessageWait.cpp). Our Winsock-valued enums equal the system's, so
-// options, flags and events pass through unchanged.
+// options, flags and events pass through unchanged. A connect in
+// asynchronous mode that the system has not reported after
+// kConnectGiveUpMs is ended here with 10060, as on Linux.
 #include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,22 +136,34 @@ TSockAddrIn FromNative(const sockaddr_in& n) {
 
 constexpr UINT kNoticeMessage = WM_APP + 1;
 
+using TClock = std::chrono::steady_clock;
+
 struct TTarget {
   uintptr_t window;
   uint32_t message;
+  int events;
 };
-std::map<TSocket, TTarget>& Targets() {
-  static std::map<TSocket, TTarget> targets;
-  return targets;
-}
-std::vector<std::pair<TSocket, LPARAM>>& Notices() {
-  static std::vector<std::pair<TSocket, LPARAM>> notices;
-  return notices;
-}
+
+// The loop thread's, but a test's server thread closes its own sockets:
+// every use holds the lock, never across a wait or a call out.
+struct TAsyncTables {
+  std::map<TSocket, TTarget> targets;
+  // Gathered from the hidden window, not yet handed on.
+  std::vector<std::pair<TSocket, LPARAM>> notices;
+  // Connects under way (the system said 10035), with when they started.
+  std::map<TSocket, TClock::time_point> connecting;
+  // Connects this layer ended with 10060: what the system reports of them
+  // later (its own time-out, or a late answer) is not handed on.
+  std::set<TSocket> gave_up;
+};
+std::mutex tables_lock;
+TAsyncTables tables;
+using TTablesHold = std::lock_guard<std::mutex>;
 
 LRESULT CALLBACK NoticeProc(::HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == kNoticeMessage) {
-    Notices().emplace_back(static_cast<TSocket>(wparam), lparam);
+    TTablesHold hold(tables_lock);
+    tables.notices.emplace_back(static_cast<TSocket>(wparam), lparam);
     return 0;
   }
   return ::DefWindowProcW(window, message, wparam, lparam);
@@ -259,7 +274,12 @@ TSocket Socket(int family, int type, int protocol) {
 
 int CloseSocket(TSocket s) {
   if (!Ready()) return SOCKET_ERROR;
-  Targets().erase(s);
+  {
+    TTablesHold hold(tables_lock);
+    tables.targets.erase(s);
+    tables.connecting.erase(s);
+    tables.gave_up.erase(s);
+  }
   if (ws2.closesocket(Native(s)) != 0) return FailNative();
   return 0;
 }
@@ -274,8 +294,14 @@ int Bind(TSocket s, const TSockAddrIn& address) {
 int Connect(TSocket s, const TSockAddrIn& address) {
   if (!Ready()) return SOCKET_ERROR;
   sockaddr_in n = ToNative(address);
-  if (ws2.connect(Native(s), reinterpret_cast<sockaddr*>(&n), sizeof(n)) != 0) return FailNative();
-  return 0;
+  if (ws2.connect(Native(s), reinterpret_cast<sockaddr*>(&n), sizeof(n)) == 0) return 0;
+  int code = ws2.get_last_error();
+  if (code == WSAEWOULDBLOCK) {
+    TTablesHold hold(tables_lock);
+    tables.connecting[s] = TClock::now();
+    tables.gave_up.erase(s);
+  }
+  return Fail(code);
 }
 
 int Listen(TSocket s, int backlog) {
@@ -464,32 +490,83 @@ TSockAddrIn MakeAddress(uint32_t address_network_order, uint16_t port_host_order
 
 int AsyncSelect(TSocket s, uintptr_t window, uint32_t message, int events) {
   if (!Ready()) return SOCKET_ERROR;
+  ::HWND notice_window = NoticeWindow();
   if (events == 0 || window == 0) {
-    Targets().erase(s);
-    if (ws2.async_select(Native(s), NoticeWindow(), 0, 0) != 0) return FailNative();
+    {
+      TTablesHold hold(tables_lock);
+      tables.targets.erase(s);
+    }
+    if (ws2.async_select(Native(s), notice_window, 0, 0) != 0) return FailNative();
     return 0;
   }
-  Targets()[s] = TTarget{window, message};
-  if (ws2.async_select(Native(s), NoticeWindow(), kNoticeMessage, events) != 0) {
-    Targets().erase(s);
-    return FailNative();
+  {
+    TTablesHold hold(tables_lock);
+    tables.targets[s] = TTarget{window, message, events};
+  }
+  if (ws2.async_select(Native(s), notice_window, kNoticeMessage, events) != 0) {
+    int code = ws2.get_last_error();
+    TTablesHold hold(tables_lock);
+    tables.targets.erase(s);
+    return Fail(code);
   }
   return 0;
 }
 
-bool HasAsyncSockets() { return !Targets().empty(); }
+bool HasAsyncSockets() {
+  TTablesHold hold(tables_lock);
+  return !tables.targets.empty();
+}
 
 namespace detail {
 
-void DeliverSocketNotices(const TNotifyPoster& poster) {
-  std::vector<std::pair<TSocket, LPARAM>> notices;
-  notices.swap(Notices());
-  for (const auto& [socket, event] : notices) {
-    // A socket whose notifications were stopped meanwhile gets no more.
-    auto it = Targets().find(socket);
-    if (it == Targets().end()) continue;
-    poster(it->second.window, it->second.message, static_cast<uintptr_t>(socket), static_cast<intptr_t>(event));
+int MsUntilConnectGiveUp() {
+  TTablesHold hold(tables_lock);
+  int soonest = -1;
+  TClock::time_point now = TClock::now();
+  for (const auto& [s, started] : tables.connecting) {
+    if (!tables.targets.count(s)) continue;  // not in asynchronous mode: its caller waits its own way
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(started + std::chrono::milliseconds(kConnectGiveUpMs) - now)
+            .count();
+    int ms = static_cast<int>(std::max<long long>(left, 0));
+    if (soonest < 0 || ms < soonest) soonest = ms;
   }
+  return soonest;
+}
+
+void DeliverSocketNotices(const TNotifyPoster& poster) {
+  struct TPending {
+    TTarget target;
+    TSocket socket;
+    LPARAM event;
+  };
+  std::vector<TPending> pending;
+  {
+    TTablesHold hold(tables_lock);
+    std::vector<std::pair<TSocket, LPARAM>> notices;
+    notices.swap(tables.notices);
+    for (const auto& [socket, event] : notices) {
+      // A socket whose notifications were stopped meanwhile gets no more.
+      auto it = tables.targets.find(socket);
+      if (it == tables.targets.end() || tables.gave_up.count(socket)) continue;
+      if (WSAGETSELECTEVENT(event) == FD_CONNECT) tables.connecting.erase(socket);
+      pending.push_back({it->second, socket, event});
+    }
+    TClock::time_point now = TClock::now();
+    for (auto c = tables.connecting.begin(); c != tables.connecting.end();) {
+      auto it = tables.targets.find(c->first);
+      if (it == tables.targets.end() || now - c->second < std::chrono::milliseconds(kConnectGiveUpMs)) {
+        ++c;
+        continue;
+      }
+      tables.gave_up.insert(c->first);
+      if (it->second.events & FD_CONNECT)
+        pending.push_back({it->second, c->first, WSAMAKESELECTREPLY(FD_CONNECT, WSAETIMEDOUT)});
+      c = tables.connecting.erase(c);
+    }
+  }
+  for (const TPending& p : pending)
+    poster(p.target.window, p.target.message, static_cast<uintptr_t>(p.socket), static_cast<intptr_t>(p.event));
 }
 
 }  // namespace detail

@@ -5,7 +5,11 @@
 
 namespace fw::net::detail {
 
-// Posts, through `poster`, the notifications gathered since the last call.
+// Posts, through `poster`, the notifications gathered since the last call,
+// and 10060 for each connect in asynchronous mode that reached
+// kConnectGiveUpMs unanswered.
 void DeliverSocketNotices(const TNotifyPoster& poster);
+// Milliseconds until the oldest such connect gives up; -1: none is under way.
+int MsUntilConnectGiveUp();
 
 }  // namespace fw::net::detail
