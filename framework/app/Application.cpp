@@ -199,6 +199,15 @@ void TApplication::EndBusy() {
   SortBusyInput();
   net::SetBlockingHook(std::move(outer_blocking_hook_));
   outer_blocking_hook_ = nullptr;
+  close_kept_.clear();
+}
+
+bool TApplication::TakeKeptClose(HWND window) {
+  auto end = std::remove_if(queue_.begin(), queue_.end(),
+                            [window](const TMsg& m) { return m.hwnd == window && m.message == WM_CLOSE; });
+  bool taken = end != queue_.end();
+  queue_.erase(end, queue_.end());
+  return taken;
 }
 
 int TApplication::SuspendBusy() {
@@ -222,6 +231,7 @@ bool TApplication::AsksToCancel(const TMsg& msg) {
 
 void TApplication::SortBusyInput() {
   std::deque<TMsg> kept;
+  std::vector<HWND> announce;
   for (const TMsg& msg : queue_) {
     if (!IsInputMessage(msg.message)) {
       kept.push_back(msg);
@@ -231,9 +241,18 @@ void TApplication::SortBusyInput() {
     bool closing = std::any_of(kept.begin(), kept.end(), [&msg](const TMsg& k) {
       return k.hwnd == msg.hwnd && k.message == WM_CLOSE;
     });
-    if (!closing) kept.push_back(TMsg{msg.hwnd, WM_CLOSE, 0, 0});
+    if (closing) continue;
+    kept.push_back(TMsg{msg.hwnd, WM_CLOSE, 0, 0});
+    if (std::find(close_kept_.begin(), close_kept_.end(), msg.hwnd) == close_kept_.end()) {
+      close_kept_.push_back(msg.hwnd);
+      announce.push_back(msg.hwnd);
+    }
   }
   queue_ = std::move(kept);
+  // After the queue is settled: the handler may paint, and painting sorts
+  // input again.
+  for (HWND window : announce)
+    if (OnCloseKept) OnCloseKept(window);
 }
 
 void TApplication::ServePaint() {

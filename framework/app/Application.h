@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/app/Messages.h"
 #include "framework/core/Component.h"
@@ -97,6 +98,12 @@ class TApplication : public TComponent {
   void ServePaint();
   // Sleeps for the time given, serving paint requests while busy.
   void PauseServingPaint(int milliseconds);
+  // Called once per window when a busy wait first keeps a request to close
+  // it, so the window can say at once what will happen.
+  std::function<void(HWND window)> OnCloseKept;
+  // Removes the WM_CLOSE of the window that a busy wait kept; true when
+  // there was one.
+  bool TakeKeptClose(HWND window);
 
   // Tick count in milliseconds.
   static uint32_t GetTickCount();
@@ -124,6 +131,7 @@ class TApplication : public TComponent {
   bool quit_posted_ = false;
   int exit_code_ = 0;
   int busy_depth_ = 0;
+  std::vector<HWND> close_kept_;  // windows whose kept close has been announced
   std::function<void()> outer_blocking_hook_;
 };
 

@@ -93,12 +93,29 @@ HWND TCustomForm::Handle() {
   return handle_;
 }
 
+// A dialog belongs to the form shown last (the one it speaks for), so that
+// it stays above that form and is never lost behind it.
+TNativeWindowRole TCustomForm::NativeRole() const {
+  TNativeWindowRole role;
+  role.dialog = border_style_ == TFormBorderStyle::bsDialog;
+  if (!role.dialog) return role;
+  for (int i = Screen().FormCount() - 1; i >= 0; --i) {
+    TCustomForm* f = Screen().Forms(i);
+    if (f != this && f->Visible() && f->HandleAllocated()) {
+      role.owner = f->handle_;
+      break;
+    }
+  }
+  return role;
+}
+
 void TCustomForm::CreateHandle() {
   TApplication& app = InitApplication();
   PlaceOnScreen();
+  TNativeWindowRole role = NativeRole();
   handle_ = app.AllocateHWnd([this](uint32_t m, WPARAM w, LPARAM l) { return WndProc(m, w, l); });
   TDisplayBackend& backend = app.Backend();
-  backend.CreateNativeWindow(handle_, Bounds(Left(), Top(), Width(), Height()), Caption());
+  backend.CreateNativeWindow(handle_, Bounds(Left(), Top(), Width(), Height()), Caption(), role);
   if (!icon_.empty()) SetIcon(icon_);
 }
 

@@ -12,6 +12,7 @@
 #include "framework/app/Messages.h"
 #include "framework/controls/WinControl.h"
 #include "framework/graphics/Bitmap.h"
+#include "framework/platform/display/Display.h"
 
 namespace fw {
 
@@ -130,6 +131,7 @@ class TCustomForm : public TWinControl {
   bool Accelerator(char key);
 
  private:
+  TNativeWindowRole NativeRole() const;
   void CreateHandle();
   void DestroyHandle();
   void PlaceOnScreen();

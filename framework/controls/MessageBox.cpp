@@ -81,6 +81,18 @@ std::unique_ptr<TBitmap> MakeIcon(unsigned kind) {
   return bitmap;
 }
 
+// The width the title bar needs to show the whole caption: its text in a
+// bold face, with room for the window's icon and close button.
+int TitleWidth(const std::string& caption, const TFont& font) {
+  constexpr int kIconAndButtons = 96;
+  TFont bold;
+  bold.Assign(&font);
+  bold.SetStyle(fsBold);
+  TCanvas& canvas = Screen().MeasureBitmap().Canvas();
+  UseFont(canvas, bold);
+  return canvas.TextWidth(caption) + kIconAndButtons;
+}
+
 struct ButtonSpec {
   const char* caption;
   int result;
@@ -132,7 +144,8 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
   std::vector<ButtonSpec> specs = ButtonsFor(flags);
   int buttons_width = static_cast<int>(specs.size()) * kButtonWidth + (static_cast<int>(specs.size()) - 1) * kButtonGap;
   int content_height = std::max(text_height, icon_kind ? kIconSize : 0);
-  int client_width = std::max(kMargin * 2 + icon_width + text_width, kMargin * 2 + buttons_width);
+  int client_width = std::max({kMargin * 2 + icon_width + text_width, kMargin * 2 + buttons_width,
+                               TitleWidth(caption, label->Font())});
   int client_height = kMargin + content_height + kMargin + kButtonHeight + kMargin;
   box.SetBounds(0, 0, client_width, client_height);
 

@@ -51,11 +51,14 @@ class TMemoryStream : public TStream {
   int64_t position_ = 0;
 };
 
-// Open modes of a file stream.
+// Open modes of a file stream. fmShareDenyWrite is added to one: others may
+// read the file while it is open but not write to it (Windows; elsewhere
+// files are not locked).
 enum : uint32_t {
   fmOpenRead = 0x0000,
   fmOpenWrite = 0x0001,
   fmOpenReadWrite = 0x0002,
+  fmShareDenyWrite = 0x0020,
   fmCreate = 0xFF00,
 };
 

@@ -58,7 +58,9 @@ void TUntypedFile::Reset(const std::string& name, uint32_t mode) {
   if (name.empty()) RaiseInOutError(kFileNotFound);
   uint32_t access = mode & 3;
   int flags = access == fmOpenRead ? O_RDONLY : access == fmOpenWrite ? O_WRONLY : O_RDWR;
-  int fd = ::open(name.c_str(), flags | O_CLOEXEC);
+  // Not blocking: a pipe of that name must not hold the caller until some
+  // writer comes; reads of plain files are not affected.
+  int fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     int error = errno;
     RaiseInOutError(error == ENOENT ? MissingCode(name) : InOutErrorCode(error));
@@ -76,6 +78,25 @@ int64_t TUntypedFile::FileSize() const {
   struct stat info {};
   if (::fstat(static_cast<int>(handle_), &info) != 0) RaiseInOutError(InOutErrorCode(errno));
   return static_cast<int64_t>(info.st_size);
+}
+
+bool TUntypedFile::IsRegular() const {
+  struct stat info {};
+  return IsOpen() && ::fstat(static_cast<int>(handle_), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int64_t TUntypedFile::BlockRead(void* buffer, int64_t count) {
+  if (!IsOpen()) RaiseInOutError(kFileNotOpen);
+  for (;;) {
+    ssize_t n = ::read(static_cast<int>(handle_), buffer, static_cast<size_t>(count));
+    if (n >= 0) return n;
+    if (errno != EINTR) RaiseInOutError(InOutErrorCode(errno));
+  }
+}
+
+bool DirectoryExists(const std::string& name) {
+  struct stat info {};
+  return !name.empty() && ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void TUntypedFile::CloseFile() {

@@ -11,6 +11,9 @@
 
 namespace fw {
 
+// Whether `name` is an existing folder.
+bool DirectoryExists(const std::string& name);
+
 // The full path of `name`: from the working folder, with "." and ".."
 // resolved; `name` itself when that cannot be made.
 std::string ExpandFileName(const std::string& name);
@@ -36,6 +39,12 @@ class TUntypedFile {
   void Reset(const std::string& name, uint32_t mode);
   // Size in bytes; "File not open" (103) when closed.
   int64_t FileSize() const;
+  // Reads up to count bytes at the file position; returns how many were
+  // read, 0 at the end of the file.
+  int64_t BlockRead(void* buffer, int64_t count);
+  // Whether the open file is a plain file on a disk, not a device, pipe or
+  // socket.
+  bool IsRegular() const;
   void CloseFile();
   bool IsOpen() const { return handle_ != kNoHandle; }
 

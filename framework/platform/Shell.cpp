@@ -41,6 +41,11 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+std::string FileBesideProgram(const std::string& name) {
+  std::string own = ProgramFolder();
+  return own.empty() ? name : own + "/" + name;
+}
+
 std::string FindProgram(const std::string& file) {
   if (file.empty()) return {};
   if (file.find('/') != std::string::npos) return IsRunnable(file) ? file : std::string();

@@ -25,6 +25,10 @@ int ShellExecute(HWND owner, const std::string& verb, const std::string& file, c
 // when the platform cannot tell.
 std::string ProgramFolder();
 
+// The full path of the file `name` in the program's own folder; `name`
+// alone when the folder cannot be told.
+std::string FileBesideProgram(const std::string& name);
+
 // Where ShellExecute would find `file`; empty when it is nowhere.
 std::string FindProgram(const std::string& file);
 

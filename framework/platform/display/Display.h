@@ -3,6 +3,7 @@
 // creates native windows, presents their off-screen bitmaps, and turns native
 // input into window messages posted to the framework window they belong to.
 // Backends: headless (memory only; tests drive it), x11, win32.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,14 @@ namespace fw {
 class TBitmap;
 class TApplication;
 
+// How a top-level window stands to the others. A dialog has a caption and a
+// close button but no minimise button; an owned window stays above its
+// owner, goes with it, and has no task bar entry of its own.
+struct TNativeWindowRole {
+  HWND owner = 0;
+  bool dialog = false;
+};
+
 class TDisplayBackend {
  public:
   virtual ~TDisplayBackend() = default;
@@ -24,7 +33,8 @@ class TDisplayBackend {
 
   // A native top-level window for the framework window `window`; bounds are
   // the client area in screen coordinates.
-  virtual void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption) = 0;
+  virtual void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption,
+                                  const TNativeWindowRole& role) = 0;
   virtual void DestroyNativeWindow(HWND window) = 0;
   virtual void ShowNativeWindow(HWND window, bool visible) = 0;
   virtual void SetCaption(HWND window, const std::string& caption) = 0;
@@ -40,6 +50,15 @@ class TDisplayBackend {
   // messages carry client coordinates; WM_CLOSE for the close button).
   virtual void DispatchNativeEvents(TApplication& application) = 0;
   virtual std::string ClipboardText() { return {}; }
+  // The native window's id as another process names it (an X window id, a
+  // Windows window handle); 0 when there is none.
+  virtual uint64_t NativeWindowId(HWND window) {
+    (void)window;
+    return 0;
+  }
+  // Brings a top-level window of another process (by its native id) to the
+  // front: restored when minimised, raised and activated.
+  virtual void BringToFront(uint64_t native_window) { (void)native_window; }
   // Called on every turn of a modal loop (a form's ShowModal, a message box)
   // with the modal window; the headless backend lets tests answer boxes here.
   virtual void ModalLoopTurn(HWND window) { (void)window; }

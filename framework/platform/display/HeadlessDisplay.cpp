@@ -17,10 +17,12 @@ std::unique_ptr<TDisplayBackend> CreateHeadlessBackend() { return std::make_uniq
 THeadlessDisplay::THeadlessDisplay(int screen_width, int screen_height)
     : screen_width_(screen_width), screen_height_(screen_height) {}
 
-void THeadlessDisplay::CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption) {
+void THeadlessDisplay::CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption,
+                                          const TNativeWindowRole& role) {
   Window& w = windows_[window];
   w.bounds = client_bounds;
   w.caption = caption;
+  w.role = role;
   w.order = next_order_++;
   w.pixels.SetSize(client_bounds.Width(), client_bounds.Height());
 }
@@ -95,6 +97,11 @@ TRect THeadlessDisplay::WindowBounds(HWND window) const {
 int THeadlessDisplay::IconCount(HWND window) const {
   const Window* w = Find(window);
   return w ? w->icons : 0;
+}
+
+TNativeWindowRole THeadlessDisplay::WindowRole(HWND window) const {
+  const Window* w = Find(window);
+  return w ? w->role : TNativeWindowRole{};
 }
 
 void THeadlessDisplay::Post(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {

@@ -20,7 +20,8 @@ class THeadlessDisplay : public TDisplayBackend {
   int ScreenWidth() const override { return screen_width_; }
   int ScreenHeight() const override { return screen_height_; }
 
-  void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption) override;
+  void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption,
+                          const TNativeWindowRole& role) override;
   void DestroyNativeWindow(HWND window) override;
   void ShowNativeWindow(HWND window, bool visible) override;
   void SetCaption(HWND window, const std::string& caption) override;
@@ -40,6 +41,7 @@ class THeadlessDisplay : public TDisplayBackend {
   std::string WindowCaption(HWND window) const;
   TRect WindowBounds(HWND window) const;  // client area on the screen
   int IconCount(HWND window) const;
+  TNativeWindowRole WindowRole(HWND window) const;
   // Input in client coordinates; posted to the application's queue.
   void Click(HWND window, int x, int y);  // move, button down, button up
   void MouseMove(HWND window, int x, int y);
@@ -73,6 +75,7 @@ class THeadlessDisplay : public TDisplayBackend {
   struct Window {
     TRect bounds;
     std::string caption;
+    TNativeWindowRole role;
     bool visible = false;
     int icons = 0;
     TBitmap pixels;

@@ -1,14 +1,17 @@
 // Win32 display backend. Implements: one native top-level window per form or
 // box (class "UpgradeWizardForm", caption, system menu and minimise box, no
-// resizing), placed so that its client area is the form's bounds (the frame
-// from AdjustWindowRectEx); Present by SetDIBitsToDevice of the changed
+// resizing; a dialog has a modal frame and no minimise box, and an owned one
+// stays above its owner, which is disabled while the dialog shows so that a
+// click on it brings the dialog forward), placed so that its client area is
+// the form's bounds (the frame from AdjustWindowRectEx); Present by SetDIBitsToDevice of the changed
 // rectangle, with a kept copy of the client pixels so WM_PAINT is answered
 // without a repaint of the form; WM_CLOSE -> the framework's WM_CLOSE; mouse
 // and keys -> WM_LBUTTON* / WM_MOUSEMOVE / WM_KEYDOWN / WM_KEYUP with our
 // modifier bits, WM_CHAR as cp1252 bytes; caption and clipboard through
-// UTF-16; icons from the form's bitmaps. The native message queue is drained
-// by the message wait (Win32MessageWait.cpp), which runs the window
-// procedure here.
+// UTF-16; icons from the form's bitmaps; the window handle as the native id,
+// and another copy's window asked to come to the foreground. The
+// native message queue is drained by the message wait
+// (Win32MessageWait.cpp), which runs the window procedure here.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -40,6 +43,8 @@ namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = 0;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
 constexpr wchar_t kClassName[] = L"UpgradeWizardForm";
 
 uint32_t Modifiers() {
@@ -51,9 +56,9 @@ uint32_t Modifiers() {
 }
 
 // The outer rectangle of a window whose client area is `client`.
-RECT Frame(const TRect& client) {
+RECT Frame(const TRect& client, bool dialog) {
   RECT r{client.Left, client.Top, client.Right, client.Bottom};
-  ::AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+  ::AdjustWindowRectEx(&r, dialog ? kDialogStyle : kStyle, FALSE, dialog ? kDialogExStyle : kExStyle);
   return r;
 }
 
@@ -94,6 +99,21 @@ HICON MakeIcon(const TBitmap& image) {
   return result;
 }
 
+// Another copy of the program asks a window to come to the front.
+UINT BringToFrontMessage() {
+  static const UINT message = ::RegisterWindowMessageW(L"UpgradeWizardBringToFront");
+  return message;
+}
+
+// Restored when minimised; a box the window shows is what takes the input,
+// and stays above it.
+void ComeForward(::HWND native) {
+  if (::IsIconic(native)) ::ShowWindow(native, SW_RESTORE);
+  ::HWND popup = ::GetLastActivePopup(native);
+  ::SetForegroundWindow(popup);
+  ::BringWindowToTop(popup);
+}
+
 class TWin32Display;
 TWin32Display* the_display = nullptr;
 
@@ -118,14 +138,20 @@ class TWin32Display : public TDisplayBackend {
   int ScreenWidth() const override { return ::GetSystemMetrics(SM_CXSCREEN); }
   int ScreenHeight() const override { return ::GetSystemMetrics(SM_CYSCREEN); }
 
-  void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption) override {
-    RECT r = Frame(client_bounds);
-    ::HWND native = ::CreateWindowExW(kExStyle, kClassName, win32::Wide(caption, win32::kFormCodePage).c_str(), kStyle, r.left, r.top,
-                                      r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                                      ::GetModuleHandleW(nullptr), nullptr);
+  void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption,
+                          const TNativeWindowRole& role) override {
+    RECT r = Frame(client_bounds, role.dialog);
+    ::HWND owner = NativeOf(role.owner);
+    ::HWND native = ::CreateWindowExW(role.dialog ? kDialogExStyle : kExStyle, kClassName,
+                                      win32::Wide(caption, win32::kFormCodePage).c_str(),
+                                      role.dialog ? kDialogStyle : kStyle, r.left, r.top, r.right - r.left,
+                                      r.bottom - r.top, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!native) return;
     ::SetWindowLongPtrW(native, GWLP_USERDATA, static_cast<LONG_PTR>(window));
-    windows_[window].native = native;
+    Win& w = windows_[window];
+    w.native = native;
+    w.dialog = role.dialog;
+    w.owner = owner;
   }
 
   void DestroyNativeWindow(HWND window) override {
@@ -136,10 +162,15 @@ class TWin32Display : public TDisplayBackend {
   }
 
   void ShowNativeWindow(HWND window, bool visible) override {
-    if (Win* w = Find(window)) {
-      ::ShowWindow(w->native, visible ? SW_SHOWNORMAL : SW_HIDE);
-      if (visible) ::SetForegroundWindow(w->native);
-    }
+    Win* w = Find(window);
+    if (!w) return;
+    // The owner comes back before the dialog goes, so that the system
+    // activates it and not another program's window.
+    if (w->dialog && w->owner && !visible) ::EnableWindow(w->owner, TRUE);
+    ::ShowWindow(w->native, visible ? SW_SHOWNORMAL : SW_HIDE);
+    if (!visible) return;
+    if (w->dialog && w->owner) ::EnableWindow(w->owner, FALSE);
+    ::SetForegroundWindow(w->native);
   }
 
   void SetCaption(HWND window, const std::string& caption) override {
@@ -160,7 +191,7 @@ class TWin32Display : public TDisplayBackend {
   void SetBounds(HWND window, const TRect& client_bounds) override {
     Win* w = Find(window);
     if (!w) return;
-    RECT r = Frame(client_bounds);
+    RECT r = Frame(client_bounds, w->dialog);
     ::SetWindowPos(w->native, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -199,6 +230,25 @@ class TWin32Display : public TDisplayBackend {
     return text;
   }
 
+  uint64_t NativeWindowId(HWND window) override {
+    Win* w = Find(window);
+    return w ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(w->native)) : 0;
+  }
+
+  // The window's own program brings it forward, asked by a message: the
+  // system lets the process the user just started hand on its right to
+  // take the foreground, and Wine restacks a window only for its own
+  // process. Waits a little for the answer, so the right is still there.
+  void BringToFront(uint64_t native_window) override {
+    auto target = reinterpret_cast<::HWND>(static_cast<uintptr_t>(native_window));
+    if (!::IsWindow(target)) return;
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(target, &process);
+    ::AllowSetForegroundWindow(process);
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(target, BringToFrontMessage(), 0, 0, SMTO_ABORTIFHUNG, 2000, &answer);
+  }
+
   ::HWND NativeOf(HWND window) {
     Win* w = Find(window);
     return w ? w->native : nullptr;
@@ -207,6 +257,8 @@ class TWin32Display : public TDisplayBackend {
  private:
   struct Win {
     ::HWND native = nullptr;
+    ::HWND owner = nullptr;
+    bool dialog = false;
     HICON big_icon = nullptr;
     HICON small_icon = nullptr;
     TBitmap kept;
@@ -225,6 +277,7 @@ class TWin32Display : public TDisplayBackend {
 
   static void Release(Win& w) {
     if (w.native) {
+      if (w.dialog && w.owner && ::IsWindowVisible(w.native)) ::EnableWindow(w.owner, TRUE);
       ::SetWindowLongPtrW(w.native, GWLP_USERDATA, 0);
       ::DestroyWindow(w.native);
     }
@@ -262,6 +315,10 @@ class TWin32Display : public TDisplayBackend {
   }
 
   ::LRESULT Handle(::HWND native, HWND window, UINT message, ::WPARAM wparam, ::LPARAM lparam) {
+    if (message == BringToFrontMessage()) {
+      ComeForward(native);
+      return 1;
+    }
     switch (message) {
       case WM_PAINT:
         Paint(native, window);

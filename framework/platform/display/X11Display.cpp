@@ -8,7 +8,9 @@
 // (Xutf8LookupString, so any layout types) -> WM_KEYDOWN plus WM_CHAR for
 // printable cp1252 bytes; the CLIPBOARD selection as clipboard text; the
 // connection's descriptor as EventFd; an XPending loop in
-// DispatchNativeEvents.
+// DispatchNativeEvents; the X window id as the native id, and another
+// program's window brought forward by _NET_ACTIVE_WINDOW plus a raise and
+// the input focus (for a display without a window manager).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -153,6 +155,7 @@ class TX11Display : public TDisplayBackend {
     wm_delete_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     net_wm_name_ = XInternAtom(display_, "_NET_WM_NAME", False);
     net_wm_icon_ = XInternAtom(display_, "_NET_WM_ICON", False);
+    net_active_window_ = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
     utf8_ = XInternAtom(display_, "UTF8_STRING", False);
     clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
     selection_property_ = XInternAtom(display_, "UW_SELECTION", False);
@@ -170,10 +173,12 @@ class TX11Display : public TDisplayBackend {
   int ScreenWidth() const override { return DisplayWidth(display_, screen_); }
   int ScreenHeight() const override { return DisplayHeight(display_, screen_); }
 
-  void CreateNativeWindow(HWND window, const TRect& bounds, const std::string& caption) override {
+  void CreateNativeWindow(HWND window, const TRect& bounds, const std::string& caption,
+                          const TNativeWindowRole& role) override {
     Win& w = windows_[window];
     w.bounds = bounds;
     w.caption = caption;
+    w.role = role;
     CreateX(window, w);
   }
 
@@ -258,6 +263,30 @@ class TX11Display : public TDisplayBackend {
     }
   }
 
+  uint64_t NativeWindowId(HWND window) override {
+    Win* w = Find(window);
+    return w ? static_cast<uint64_t>(w->xwin) : 0;
+  }
+
+  void BringToFront(uint64_t native_window) override {
+    auto target = static_cast<Window>(native_window);
+    XWindowAttributes attrs{};
+    if (!target || !XGetWindowAttributes(display_, target, &attrs)) return;
+    // A window manager restores, raises and focuses on this request; with
+    // none, the raise and the focus below do it.
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = target;
+    ev.xclient.message_type = net_active_window_;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 1;  // from an application
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XRaiseWindow(display_, target);
+    if (attrs.map_state == IsViewable) XSetInputFocus(display_, target, RevertToParent, CurrentTime);
+    XSync(display_, False);
+  }
+
   std::string ClipboardText() override {
     Window owner_window = AnyWindow();
     if (!owner_window || XGetSelectionOwner(display_, clipboard_) == None) return {};
@@ -295,6 +324,7 @@ class TX11Display : public TDisplayBackend {
     std::vector<unsigned long> icon;
     TBitmap kept;
     bool visible = false;
+    TNativeWindowRole role;
   };
 
   Win* Find(HWND window) {
@@ -329,9 +359,30 @@ class TX11Display : public TDisplayBackend {
       w.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w.xwin,
                        XNFocusWindow, w.xwin, nullptr);
     ApplySizeHints(w);
+    ApplyRole(w);
     ApplyCaption(w);
     ApplyIcon(w);
     XFlush(display_);
+  }
+
+  // An owned window is transient for its owner, so that the window manager
+  // keeps it above the owner; a dialog is typed as one and offers moving and
+  // closing only (no minimise, no maximise).
+  void ApplyRole(Win& w) {
+    if (Win* owner = Find(w.role.owner); owner && owner->xwin) XSetTransientForHint(display_, w.xwin, owner->xwin);
+    if (!w.role.dialog) return;
+    Atom type = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
+    Atom dialog = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty(display_, w.xwin, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog),
+                    1);
+    // The window manager hints of the Motif convention: flags, functions,
+    // decorations, input mode, status.
+    constexpr unsigned long kFunctionsAndDecorations = 1 | 2;
+    constexpr unsigned long kMoveAndClose = 4 | 32;
+    constexpr unsigned long kBorderTitleMenu = 2 | 8 | 16;
+    unsigned long hints[5] = {kFunctionsAndDecorations, kMoveAndClose, kBorderTitleMenu, 0, 0};
+    Atom motif = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display_, w.xwin, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints), 5);
   }
 
   void DestroyX(Win& w) {
@@ -471,7 +522,8 @@ class TX11Display : public TDisplayBackend {
   Window root_ = 0;
   Visual* visual_ = nullptr;
   int depth_ = 24;
-  Atom wm_protocols_, wm_delete_, net_wm_name_, net_wm_icon_, utf8_, clipboard_, selection_property_;
+  Atom wm_protocols_, wm_delete_, net_wm_name_, net_wm_icon_, net_active_window_, utf8_, clipboard_,
+      selection_property_;
   XIM im_ = nullptr;
   std::map<HWND, Win> windows_;
 };

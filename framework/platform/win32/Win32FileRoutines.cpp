@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace fw {
 namespace {
 
@@ -48,7 +50,8 @@ void TUntypedFile::Reset(const std::string& name, uint32_t mode) {
   uint32_t access = mode & 3;
   DWORD desired = access == fmOpenRead ? GENERIC_READ : access == fmOpenWrite ? GENERIC_WRITE
                                                                               : GENERIC_READ | GENERIC_WRITE;
-  HANDLE h = ::CreateFileW(Wide(name).c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  DWORD share = (mode & fmShareDenyWrite) ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE h = ::CreateFileW(Wide(name).c_str(), desired, share, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) RaiseInOutError(InOutErrorCode(static_cast<int>(::GetLastError())));
   // A folder opens only with backup semantics, so this is a second guard.
@@ -65,6 +68,22 @@ int64_t TUntypedFile::FileSize() const {
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(Handle(handle_), &size)) RaiseInOutError(InOutErrorCode(static_cast<int>(::GetLastError())));
   return static_cast<int64_t>(size.QuadPart);
+}
+
+bool TUntypedFile::IsRegular() const { return IsOpen() && ::GetFileType(Handle(handle_)) == FILE_TYPE_DISK; }
+
+int64_t TUntypedFile::BlockRead(void* buffer, int64_t count) {
+  if (!IsOpen()) RaiseInOutError(kFileNotOpen);
+  DWORD want = static_cast<DWORD>(std::min<int64_t>(count, 1 << 30));
+  DWORD got = 0;
+  if (!::ReadFile(Handle(handle_), buffer, want, &got, nullptr))
+    RaiseInOutError(InOutErrorCode(static_cast<int>(::GetLastError())));
+  return got;
+}
+
+bool DirectoryExists(const std::string& name) {
+  DWORD attributes = ::GetFileAttributesW(Wide(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void TUntypedFile::CloseFile() {

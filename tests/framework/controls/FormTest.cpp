@@ -134,12 +134,16 @@ TEST_F(ControlsTest, ModalMessageBoxKeepsPostedMessagesFlowing) {
   std::string caption, text;
   HWND box = 0;
   int turns = 0;
+  TNativeWindowRole role;
+  int box_width = 0;
   display_->OnModalLoop = [&](HWND modal) {
     ++turns;
     box_up = true;
     if (seen.size() < 3) return;
     box = modal;
     caption = display_->WindowCaption(modal);
+    role = display_->WindowRole(modal);
+    box_width = display_->WindowBounds(modal).Width();
     TCustomForm* form = Screen().FindForm(modal);
     auto* label = form ? dynamic_cast<TLabel*>(form->FindComponent("Message")) : nullptr;
     if (label) text = label->Caption();
@@ -147,10 +151,17 @@ TEST_F(ControlsTest, ModalMessageBoxKeepsPostedMessagesFlowing) {
     EXPECT_TRUE(ClickButtonByCaption(*display_, modal, "OK"));
   };
   box_up = true;
-  int result = MessageBox("Firmware & more", "Title", MB_OK | MB_ICONSTOP);
+  // A caption far wider than the text: the title bar still shows it whole.
+  const std::string title = "Orvane Vexmor Firmware Upgrade Software";
+  int result = MessageBox("Firmware & more", title, MB_OK | MB_ICONSTOP);
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(caption, "Title");
+  EXPECT_EQ(caption, title);
+  // A dialog owned by the form it speaks for: it stays above that form.
+  EXPECT_TRUE(role.dialog);
+  EXPECT_EQ(role.owner, Window());
+  EXPECT_FALSE(display_->WindowRole(Window()).dialog);
+  EXPECT_GT(box_width, 300);
   EXPECT_EQ(text, "Firmware & more");
   EXPECT_TRUE(form_->Enabled());
   EXPECT_FALSE(Application->Terminated());
