@@ -84,7 +84,8 @@ fw::net::TSocket TSocketStack::NewSocketHandle(int type, int protocol) {
 
 std::string TSocketStack::ResolveHostAddress(const std::string& host) {
   if (fw::SameText(host, "LOCALHOST")) return "127.0.0.1";
-  if (IsDottedQuad(host)) return host;
+  // One spelling per address: replies are compared with what this returns.
+  if (IsDottedQuad(host)) return AddressToText(AddressFromText(host));
   return LookUpHost(host);
 }
 

@@ -59,7 +59,8 @@ class TSocketStack {
   [[noreturn]] void RaiseSocketError(int code);
   // A new IPv4 socket; EInvalidSocket "Cannot allocate socket." on failure.
   fw::net::TSocket NewSocketHandle(int type, int protocol);
-  // "localhost" in any case is 127.0.0.1, a dotted quad stays as it is, any
+  // "localhost" in any case is 127.0.0.1, a dotted quad is written in the one
+  // form replies are compared with (so "010.1.1.1" reads as 10.1.1.1), any
   // other text is looked up.
   std::string ResolveHostAddress(const std::string& host);
   static bool IsDottedQuad(const std::string& text);

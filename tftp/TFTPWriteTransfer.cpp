@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/core/IPv4Address.h"
 #include "framework/core/SysUtils.h"
 #include "tftp/TFTPExceptions.h"
 
@@ -110,6 +111,7 @@ TDatagramOutcome TTFTPWriteTransfer::Datagram(const uint8_t* data, size_t length
   }
   if (opcode == opERROR) {
     SetState(TTransferState::Failed);
+    partner_told_ = true;
     RaiseTftpError(data, length);
   }
   switch (state_) {
@@ -171,6 +173,7 @@ void TTFTPWriteTransfer::ApplyOptionAck(const uint8_t* data, size_t length) {
 
 void TTFTPWriteTransfer::RefuseOptions(const std::string& text) {
   SetState(TTransferState::Failed);
+  partner_told_ = true;
   SendCourtesy(partner_address_, partner_port_, BuildError(errOptionNegotiation, text));
   throw ETFTPOptionNegotiationFailed(text);
 }
@@ -191,24 +194,35 @@ bool TTFTPWriteTransfer::Oversized(const std::string& address, int port) {
     return false;
   }
   SetState(TTransferState::Failed);
+  partner_told_ = true;  // its datagram was unreadable: nothing sensible to answer
   return true;
 }
 
 void TTFTPWriteTransfer::Timeout() {
   RequireRunning();
   if (retries_ >= max_retries_) {
-    SetState(TTransferState::Failed);
+    Abandon("Timeout");
     throw ETFTPException("Timeout");
   }
   ++retries_;
+  ++resends_;
   SendCurrent();
 }
 
+void TTFTPWriteTransfer::Abandon(const std::string& text) {
+  bool waiting = partner_fixed_ && !partner_told_ && state_ != TTransferState::Finished;
+  SetState(TTransferState::Failed);
+  if (!waiting) return;
+  partner_told_ = true;
+  SendCourtesy(partner_address_, partner_port_, BuildError(0, text));
+}
+
 bool TTFTPWriteTransfer::FromPartner(const std::string& address, int port) const {
-  if (partner_fixed_) return address == partner_address_ && port == partner_port_;
+  // By value: the same host may be written in more than one way.
+  if (partner_fixed_) return port == partner_port_ && fw::SameAddress(address, partner_address_);
   // Before the first answer only the host the request went to may speak, so
   // a third host cannot take the transfer over by answering sooner.
-  return broadcast_ || address == server_address_;
+  return broadcast_ || fw::SameAddress(address, server_address_);
 }
 
 void TTFTPWriteTransfer::FixPartner(const std::string& address, int port) {
@@ -236,6 +250,7 @@ void TTFTPWriteTransfer::SendNextBlock() {
   current_block_ = block;
   current_packet_ = std::move(packet);
   retries_ = 0;
+  ++blocks_sent_;
   SendCurrent();
 }
 

@@ -57,7 +57,7 @@ class TTFTPWriteTransfer {
   // address no answer can come from it, so whoever answers first becomes
   // the partner.
   void Start(const std::string& address, int port, bool broadcast = false);
-  // One received datagram and its sender. Raises for an ERROR packet of the
+  // One received datagram and its sender (addresses are compared by value). Raises for an ERROR packet of the
   // partner and for an unusable block size; any other sender is told ERROR 5
   // and otherwise ignored.
   TDatagramOutcome Datagram(const uint8_t* data, size_t length, const std::string& address,
@@ -67,8 +67,17 @@ class TTFTPWriteTransfer {
   // sent it (it has been told so).
   bool Oversized(const std::string& address, int port);
   // The wait for an answer ran out: the last packet goes out again, or after
-  // MaxRetries resends ETFTPException "Timeout".
+  // MaxRetries resends ETFTPException "Timeout" (the partner is told so).
   void Timeout();
+  // The client gives up for a reason of its own (a local error): a partner
+  // that is still waiting is sent one ERROR with code 0 and the text, so it
+  // stops waiting out its own retries. Nothing is sent when the partner
+  // ended the transfer itself or has been told already.
+  void Abandon(const std::string& text);
+
+  // What the transfer did, for the support log.
+  int BlocksSent() const { return blocks_sent_; }
+  int Resends() const { return resends_; }
 
   TTransferState State() const { return state_; }
   bool Finished() const { return state_ == TTransferState::Finished; }
@@ -120,6 +129,9 @@ class TTFTPWriteTransfer {
   int server_port_ = 0;
   bool broadcast_ = false;
   bool partner_fixed_ = false;
+  bool partner_told_ = false;  // the partner ended the transfer or was sent an ERROR
+  int blocks_sent_ = 0;
+  int resends_ = 0;
   std::string partner_address_;
   int partner_port_ = 0;
 };

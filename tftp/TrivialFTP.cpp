@@ -64,7 +64,9 @@ void TTrivialFTP::UploadStream(fw::TStream& source, const std::string& remote_na
 }
 
 void TTrivialFTP::Transfer(fw::TStream& source, const std::string& remote_name) {
+  last_transfer_ = {};
   std::string address = GlobalStack()->ResolveHostAddress(Host());
+  last_transfer_.Address = address;
   TTFTPWriteTransfer transfer(source, remote_name, TransferModeText(), requested_block_size_,
                               max_retries_);
   transfer.OnSend = [this](const std::string& to, int port, const std::vector<uint8_t>& bytes) {
@@ -72,11 +74,33 @@ void TTrivialFTP::Transfer(fw::TStream& source, const std::string& remote_name) 
   };
   transfer.OnProgress = [this](int length) { WorkProgress(wmWrite, length); };
 
-  TAnswerDeadline deadline(ReceiveTimeout());
+  TClock::time_point started = TClock::now();
+  auto report = [&] {
+    last_transfer_.BlockSize = transfer.PartnerPort() != 0 ? transfer.BlockSize() : 0;
+    last_transfer_.BlocksSent = transfer.BlocksSent();
+    last_transfer_.Resends = transfer.Resends();
+    last_transfer_.Milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - started).count();
+  };
   // A request sent to a broadcast address is answered from the server's own
   // address, so then any host may answer first.
   bool broadcast = BroadcastEnabled() && GlobalStack()->IsBroadcastAddress(address);
-  transfer.Start(address, Port(), broadcast);
+  try {
+    transfer.Start(address, Port(), broadcast);
+    RunTransfer(transfer);
+  } catch (const std::exception& e) {
+    report();
+    // Our own reason to stop (a local error, the source failing): the
+    // server must not wait out its retries for a packet that never comes.
+    std::string text = e.what();
+    transfer.Abandon(text.substr(0, 100));
+    throw;
+  }
+  report();
+}
+
+void TTrivialFTP::RunTransfer(TTFTPWriteTransfer& transfer) {
+  TAnswerDeadline deadline(ReceiveTimeout());
   std::vector<uint8_t> buffer;
   while (!transfer.Finished()) {
     SetBufferSize(transfer.BufferSize());

@@ -35,18 +35,31 @@ class TTrivialFTP : public TUDPClient {
   // socket is closed afterwards and Active reads false.
   void UploadStream(fw::TStream& source, const std::string& remote_name);
 
+  // What the last upload did, for a log: the block size agreed, DATA
+  // packets sent (resends not counted), resends of any packet, its duration.
+  struct TTransferReport {
+    std::string Address;
+    int BlockSize = 0;
+    int BlocksSent = 0;
+    int Resends = 0;
+    int64_t Milliseconds = 0;
+  };
+  const TTransferReport& LastTransfer() const { return last_transfer_; }
+
   // Sender of the last datagram received; empty and 0 after a receive timed out.
   const std::string& PeerIP() const { return peer_ip_; }
   int PeerPort() const { return peer_port_; }
 
  private:
   void Transfer(fw::TStream& source, const std::string& remote_name);
+  void RunTransfer(class TTFTPWriteTransfer& transfer);
 
   TTFTPMode transfer_mode_ = tfOctet;
   int requested_block_size_ = 1500;
   int max_retries_ = 5;
   int peer_port_ = 0;
   std::string peer_ip_;
+  TTransferReport last_transfer_;
 };
 
 }  // namespace tftp

@@ -380,3 +380,27 @@ TEST_F(WriteTransferTest, ShortStreamReadIsAReadError) {
   stream_->SetSize(100);
   EXPECT_THROW(Feed(Oack({"blksize", "1024"})), fw::EReadError);
 }
+
+// Giving up tells a waiting partner once, with code 0; a partner that ended
+// the transfer itself, or that never answered, is told nothing.
+TEST_F(WriteTransferTest, AbandonTellsAWaitingPartnerOnce) {
+  Begin(3000);
+  transfer_->Abandon("nobody answered");
+  EXPECT_EQ(sent_.size(), 1u);  // the request only: there is no partner yet
+
+  Begin(3000);
+  Feed(Oack({"blksize", "1024"}));
+  size_t before = sent_.size();
+  transfer_->Abandon("Disk gone");
+  transfer_->Abandon("again");
+  ASSERT_EQ(sent_.size(), before + 1);
+  EXPECT_EQ(Last().bytes, Error(0, "Disk gone"));
+  EXPECT_EQ(Last().port, kChild);
+
+  Begin(3000);
+  Feed(Oack({"blksize", "1024"}));
+  before = sent_.size();
+  EXPECT_THROW(Feed(Error(3, "Disk full")), ETFTPAllocationExceeded);
+  transfer_->Abandon("Disk full");
+  EXPECT_EQ(sent_.size(), before);
+}

@@ -248,9 +248,39 @@ TEST_F(TrivialFTPTest, MissingAckOfFinalBlockIsATimeoutNotSuccess) {
     }
   });
   EXPECT_THROW(Upload(server, 10), ETFTPException);
-  // The final block went out twice: once and once again after the time-out.
-  ASSERT_EQ(server.received_.size(), 3u);
+  // The final block went out twice: once and once again after the time-out;
+  // then the server is told that the client gave up.
+  ASSERT_EQ(server.received_.size(), 4u);
   EXPECT_EQ(server.received_[1].Bytes, server.received_[2].Bytes);
+  EXPECT_EQ(server.received_[3].Bytes, Error(0, "Timeout"));
+}
+
+// A source that fails while the partner waits: one ERROR 0 with the reason,
+// so the partner need not wait out its retries; never more than one.
+TEST_F(TrivialFTPTest, LocalFailureTellsThePartnerOnce) {
+  struct TFailingStream : fw::TMemoryStream {
+    using fw::TMemoryStream::TMemoryStream;
+    int64_t Read(void* buffer, int64_t count) override {
+      if (Position() >= 1024) throw fw::EReadError("Disk gone");
+      return fw::TMemoryStream::Read(buffer, count);
+    }
+  };
+  ScriptedServer server([](ScriptedServer& s) {
+    s.Next();
+    s.Reply(Oack("blksize", "1024"));
+    s.Next();  // block 1
+    s.Reply(Ack(1));
+    while (!s.Next(800).Bytes.empty()) {
+    }
+  });
+  TFailingStream source(std::vector<uint8_t>(3000, 7));
+  tftp_.SetPort(server.Port());
+  server.Start();
+  EXPECT_THROW(tftp_.UploadStream(source, "VIDorud.bin"), fw::EReadError);
+  server.Join();
+  ASSERT_EQ(server.received_.size(), 3u);
+  EXPECT_EQ(server.received_[2].Bytes, Error(0, "Disk gone"));
+  EXPECT_EQ(tftp_.LastTransfer().BlocksSent, 1);
 }
 
 TEST_F(TrivialFTPTest, RepeatedAckDoesNotResendAndLostAckDoes) {
