@@ -1,9 +1,16 @@
 #include "app/FormView.h"
 
+#include "app/BuildInfo.h"
+#include "app/SupportLog.h"
 #include "app/Unit1.h"
 #include "framework/app/Application.h"
 #include "framework/controls/MessageBox.h"
 #include "framework/platform/Shell.h"
+#include "framework/platform/Socket.h"
+
+TFormView::TFormView(TForm1& form) : form_(form), log_path_(TSupportLog::DefaultPath()) {}
+
+TFormView::~TFormView() = default;
 
 fw::TControl* TFormView::Control(TViewControl control) const {
   switch (control) {
@@ -17,6 +24,8 @@ fw::TControl* TFormView::Control(TViewControl control) const {
     case TViewControl::Label18: return form_.Label18;
     case TViewControl::Edit1: return form_.Edit1;
     case TViewControl::Memo1: return form_.Memo1;
+    case TViewControl::LabelClosing: return form_.LabelClosing;
+    case TViewControl::LabelSupportLog: return form_.LabelSupportLog;
   }
   return nullptr;
 }
@@ -90,6 +99,23 @@ void TFormView::SetProgressPosition(int32_t position) { form_.ProgressBar->SetPo
 
 void TFormView::ShowMessageBox(const std::string& text) { fw::ShowMessage(text); }
 
+void TFormView::ShowErrorBox(const std::string& text) {
+  fw::MessageBox(text, form_.Caption(), fw::MB_OK | fw::MB_ICONSTOP);
+}
+
+void TFormView::WatchCloseRequest(std::function<void()> handler) {
+  if (!handler) {
+    fw::Application->OnCloseKept = nullptr;
+    return;
+  }
+  fw::HWND window = form_.Handle();
+  fw::Application->OnCloseKept = [window, handler = std::move(handler)](fw::HWND closing) {
+    if (closing == window) handler();
+  };
+}
+
+bool TFormView::TakeCloseRequest() { return fw::Application->TakeKeptClose(form_.Handle()); }
+
 void TFormView::BeginWait() { fw::Application->BeginBusy(); }
 
 void TFormView::EndWait() { fw::Application->EndBusy(); }
@@ -103,3 +129,30 @@ void TFormView::ShellOpen(const std::string& program) {
 }
 
 void TFormView::Terminate() { fw::Application->Terminate(); }
+
+std::string TFormView::FirmwarePath() const {
+  if (firmware_folder_.empty()) return fw::FileBesideProgram(kFirmwareName);
+  return firmware_folder_ + "/" + kFirmwareName;
+}
+
+std::optional<TFirmwarePin> TFormView::FirmwarePin() const { return pin_; }
+
+void TFormView::Log(const std::string& key, const std::string& value) {
+  // The run's record starts with its first line: a form that is only
+  // created and closed again leaves no trace.
+  if (!log_) {
+    std::string platform = BuildPlatform();
+    if (fw::net::SocketProvider() == fw::net::TSocketProvider::Wine) platform += ", under Wine";
+    log_ = std::make_unique<TSupportLog>(log_path_, ProgramVersion(), platform);
+  }
+  log_->Add(key, value);
+  // Written at once, so that the record outlives a program that is killed.
+  log_->Write();
+}
+
+std::string TFormView::LogPath() const { return log_path_; }
+
+void TFormView::SetLogPath(const std::string& path) {
+  log_path_ = path;
+  log_.reset();
+}

@@ -1,7 +1,11 @@
 #pragma once
 // UpgradeView over the real upgrade form: each operation is a property write
 // on a named control, a wizard operation or an application call.
+#include <memory>
+
 #include "app/UpgradeView.h"
+
+class TSupportLog;
 
 class TForm1;
 namespace fw {
@@ -11,7 +15,8 @@ class TRadioGroup;
 
 class TFormView : public UpgradeView {
  public:
-  explicit TFormView(TForm1& form) : form_(form) {}
+  explicit TFormView(TForm1& form);
+  ~TFormView() override;
 
   void SetVisible(TViewControl control, bool visible) override;
   void SetCaption(TViewControl label, const std::string& caption) override;
@@ -36,16 +41,34 @@ class TFormView : public UpgradeView {
   void SetProgressPosition(int32_t position) override;
 
   void ShowMessageBox(const std::string& text) override;
+  void ShowErrorBox(const std::string& text) override;
   void BeginWait() override;
   void EndWait() override;
+  void WatchCloseRequest(std::function<void()> handler) override;
+  bool TakeCloseRequest() override;
   void Update() override;
   void Pause(int milliseconds) override;
   void ShellOpen(const std::string& program) override;
   void Terminate() override;
+
+  std::string FirmwarePath() const override;
+  std::optional<TFirmwarePin> FirmwarePin() const override;
+  void Log(const std::string& key, const std::string& value) override;
+  std::string LogPath() const override;
+
+  // For tests: the folder the firmware is looked for in (empty: the
+  // program's own), the pin in place of the build's, and the log's path.
+  void SetFirmwareFolder(const std::string& folder) { firmware_folder_ = folder; }
+  void SetFirmwarePin(std::optional<TFirmwarePin> pin) { pin_ = std::move(pin); }
+  void SetLogPath(const std::string& path);
 
  private:
   fw::TControl* Control(TViewControl control) const;
   fw::TRadioGroup* Group(TViewOption option) const;
 
   TForm1& form_;
+  std::string firmware_folder_;
+  std::optional<TFirmwarePin> pin_ = BuildFirmwarePin();
+  std::string log_path_;
+  std::unique_ptr<TSupportLog> log_;  // made by the first line logged
 };

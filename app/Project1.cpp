@@ -1,5 +1,7 @@
-// Program start: register the picture classes, initialise the application,
-// create the upgrade form from its definition, run the message loop, halt.
+// Program start: one copy per session (a second start brings the first
+// copy's window to the front and ends before anything is made: no form, no
+// socket), register the picture classes, initialise the application, create
+// the upgrade form from its definition, run the message loop, halt.
 // There are no command-line options.
 #include <cstdio>
 #include <exception>
@@ -8,10 +10,26 @@
 
 #include "app/Unit1.h"
 #include "framework/app/Application.h"
+#include "framework/platform/SingleInstance.h"
 #include "framework/platform/display/Display.h"
 #include "image/GIFImage.h"
 
+namespace {
+
+// How long a second copy waits for a first copy that is still starting to
+// show its window.
+constexpr int kFirstWindowWaitMs = 5000;
+
+}  // namespace
+
 int main() {
+  fw::TSingleInstance instance("upgrade-wizard");
+  if (!instance.First()) {
+    std::string ignored;
+    if (std::unique_ptr<fw::TDisplayBackend> display = fw::CreateNativeBackend(ignored))
+      if (uint64_t window = instance.FirstWindow(kFirstWindowWaitMs)) display->BringToFront(window);
+    return 0;
+  }
   img::RegisterGIFImage();
   fw::TApplication& application = fw::InitApplication();
   std::string error;
@@ -26,6 +44,7 @@ int main() {
   try {
     auto* form = fw::Create<TForm1>(&application);
     application.SetMainForm(form);
+    instance.PublishWindow(application.Backend().NativeWindowId(form->Handle()));
   } catch (const std::exception& e) {
     // The form could not be made: the program ends before any window shows.
     application.ShowException(e);

@@ -1,13 +1,18 @@
 #include "app/Unit1.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <type_traits>
 
 #include "app/FormView.h"
+#include "app/ModemAddress.h"
+#include "app/SupportLog.h"
 #include "app/WindowIcon.h"
 #include "framework/core/Stream.h"
+#include "framework/core/IPv4Address.h"
 #include "framework/platform/FileRoutines.h"
+#include "tftp/NetExceptions.h"
 #include "image/LogoData.h"
 #include "ui/WizardButtons.h"
 
@@ -229,6 +234,10 @@ void TForm1::CreateResultPage() {
       MakeFont(13), kFixedSize | kHidden);
   Label16 = MakeLabel<fw::TLabel>(this, page, "Label16", fw::Bounds(112, 416, 296, 16),
                                   "Press the Finish button to exit this program.", MakeFont(13, true), kHidden);
+  // The support log's path under the not-detected texts: the helpdesk asks
+  // for it.
+  LabelSupportLog = MakeLabel<fw::TLabel>(this, page, "LabelSupportLog", fw::Bounds(8, 452, 518, 30), "",
+                                          MakeFont(11), kCentred | kFixedSize | kHidden);
   Memo1 = Make<fw::TMemo>(this, page, "Memo1");
   Memo1->SetBounds(56, 568, 305, 33);
   Memo1->SetFont(MakeFont(11));
@@ -255,6 +264,9 @@ void TForm1::CreateTransferPage() {
       this, page, "HotLabel2", fw::Bounds(96, 384, 345, 41),
       "Please do not unplug any cables or turn off the modem while this is happening.", MakeFont(13, true),
       kCentred | kWraps | kFixedSize);
+  LabelClosing = MakeLabel<fw::TLabel>(this, page, "LabelClosing", fw::Bounds(40, 448, 454, 40),
+                                       "The program will close when the firmware has been written.",
+                                       MakeFont(13, true), kCentred | kWraps | kFixedSize | kHidden);
 }
 
 void TForm1::CreateCompletionPages() {
@@ -299,6 +311,7 @@ void TForm1::WireEvents() {
   WizardInteriorPage5->OnBackButtonClick = std::bind(&TForm1::WizardInteriorPage5BackButtonClick, this, _1, _2);
   WizardInteriorPage4->OnBackButtonClick = std::bind(&TForm1::WizardInteriorPage4BackButtonClick, this, _1, _2);
   WizardInteriorPage4->OnFinishButtonClick = std::bind(&TForm1::WizardInteriorPage4FinishButtonClick, this, _1, _2);
+  WizardInteriorPage4->OnNextButtonClick = std::bind(&TForm1::WizardInteriorPage4NextButtonClick, this, _1, _2);
   WizardInteriorPage2->OnPage = std::bind(&TForm1::WizardInteriorPage2Page, this, _1);
   WizardInteriorPage6->OnBackButtonClick = std::bind(&TForm1::WizardInteriorPage6BackButtonClick, this, _1, _2);
   WizardInteriorPage6->OnFinishButtonClick = std::bind(&TForm1::WizardInteriorPage6FinishButtonClick, this, _1, _2);
@@ -322,7 +335,6 @@ using ui::bkFinish;
 using ui::bkNext;
 using ui::ButtonBit;
 
-constexpr const char* kFirmware = "VIDorud.bin";
 constexpr const char* kRestartProgram = "restart.exe";
 constexpr int kProbePauseMs = 2000;
 constexpr int kMovedLabelTop = 140;
@@ -339,7 +351,22 @@ constexpr const char* kFailureText =
     "There was a problem upgrading your modem. Press Ok to try again. For any assistance please call the "
     "Orvane Broadband Helpdesk on 0800 CALL ORVANE (0800 41 62 70)";
 
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+using TClock = std::chrono::steady_clock;
+
+long long MillisecondsSince(TClock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
+}
+
+// The error's own text and, where it has one, its code: for the log.
+std::string ErrorDetail(const std::exception& error) {
+  std::string text = error.what();
+  if (auto* io = dynamic_cast<const fw::EInOutError*>(&error)) text += " (code " + std::to_string(io->ErrorCode) + ")";
+  if (auto* socket = dynamic_cast<const tftp::ESocketError*>(&error))
+    text += " (code " + std::to_string(socket->ErrorCode()) + ")";
+  return text;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + TSupportLog::Escape(text, 256) + "\""; }
 
 // A wait on the modem: the user's input is dropped rather than replayed on
 // whatever page shows next, and the window stays painted.
@@ -433,37 +460,72 @@ void TForm1::WizardInteriorPage1BackButtonClick(fw::TComponent*, bool&) {}
 void TForm1::WizardInteriorPage1ExitPage(fw::TComponent*, ui::TWizardCustomPage*) {
   if (View().Checked(O::RadioGroup3)) return;
   TProbeWait wait(View());
-  try {
-    if (!ProbeModem()) ShowNotDetected();
-  } catch (const fw::Exception&) {
-    ShowNotDetected();
-  }
+  ProbeModem();
 }
 
-bool TForm1::ProbeModem() {
-  std::string host = View().Text(V::Edit1);
-  // Only this probe's greeting may decide: a device that sends no text must
-  // not inherit what the page showed before (which can offer Next).
+void TForm1::ProbeModem() {
+  // Only this probe may decide: a device that sends no text must not
+  // inherit what the page showed before (which can offer Next), and no
+  // earlier probe's modem may receive the firmware.
+  std::string text = View().Text(V::Edit1);
   View().SetText(V::Memo1, "");
-  Telnet1->Connect(host);
-  View().Pause(kProbePauseMs);
-  Telnet1->Disconnect();
-  return !View().Text(V::Memo1).empty();
+  probe_bytes_.clear();
+  probe_greeting_.reset();
+  TFTP1->SetHost("");
+  View().Log("address text", Quoted(text));
+  TModemAddress address = DecideModemAddress(text);
+  View().Log("address used", address.Describe());
+  if (address.Outcome == TAddressOutcome::Address) ProbeAddress(address.AddressText());
+  if (probe_bytes_.empty()) {
+    ShowNotDetected();
+    View().Log("page", "not detected");
+    return;
+  }
+  View().Log("greeting", Quoted(probe_bytes_.substr(0, 1024)) +
+                             (probe_bytes_.size() > 1024 ? " (" + std::to_string(probe_bytes_.size()) + " bytes)" : ""));
+  View().Log("page", GreetingName(*probe_greeting_));
+  // The upload goes where this connection went, and only when the device
+  // there said an upgrade is due.
+  if (*probe_greeting_ == TGreeting::UpgradeDue) TFTP1->SetHost(address.AddressText());
+}
+
+void TForm1::ProbeAddress(const std::string& address) {
+  TClock::time_point start = TClock::now();
+  try {
+    Telnet1->Connect(address);
+  } catch (const fw::Exception& e) {
+    View().Log("connect", "failed after " + std::to_string(MillisecondsSince(start)) + " ms: " + e.Message());
+    return;
+  }
+  std::string peer = Telnet1->RemoteHost();
+  View().Log("connect", "connected to " + peer + " in " + std::to_string(MillisecondsSince(start)) + " ms");
+  try {
+    View().Pause(kProbePauseMs);
+    Telnet1->Disconnect();
+  } catch (const fw::Exception& e) {
+    View().Log("disconnect", "failed: " + e.Message());
+    probe_bytes_.clear();
+  }
+  // The engine connects to the address given; anything else is not the
+  // device the user named.
+  if (!fw::SameAddress(peer, address)) probe_bytes_.clear();
 }
 
 void TForm1::Telnet1DataIn(fw::TComponent*, const std::string& Text) {
+  probe_bytes_ += Text;
   View().SetText(V::Memo1, Text);
-  std::string t = View().Text(V::Memo1);
-  bool hollin = Contains(t, "Welcome to Hollin");
-  if (hollin && Contains(t, "B07"))
-    ShowUpToDate();
-  else if (hollin)
-    ShowUpgradeDue();
-  else
-    ShowWrongModem();
+  // The text box ends at a NUL; the device answered all the same, with
+  // something that is not the greeting looked for.
+  probe_greeting_ = ClassifyGreeting(View().Text(V::Memo1));
+  switch (*probe_greeting_) {
+    case TGreeting::UpToDate: ShowUpToDate(); break;
+    case TGreeting::UpgradeDue: ShowUpgradeDue(); break;
+    case TGreeting::WrongModem: ShowWrongModem(); break;
+  }
 }
 
 void TForm1::ShowUpToDate() {
+  View().SetVisible(V::LabelSupportLog, false);
   View().SetTop(V::Label5, kMovedLabelTop);
   View().SetVisible(V::Label5, true);
   View().SetCaption(V::Label5, kUpToDateText);
@@ -476,6 +538,7 @@ void TForm1::ShowUpToDate() {
 }
 
 void TForm1::ShowUpgradeDue() {
+  View().SetVisible(V::LabelSupportLog, false);
   View().SetVisible(V::Label5, true);
   View().SetCaption(V::Label5, " ");
   View().SetResultButtons(kBackNextCancel);
@@ -486,6 +549,7 @@ void TForm1::ShowUpgradeDue() {
 }
 
 void TForm1::ShowWrongModem() {
+  View().SetVisible(V::LabelSupportLog, false);
   View().SetTop(V::Label5, kMovedLabelTop);
   View().SetVisible(V::Label5, true);
   View().SetCaption(V::Label5, kWrongModemText);
@@ -498,6 +562,8 @@ void TForm1::ShowWrongModem() {
 }
 
 void TForm1::ShowNotDetected() {
+  View().SetCaption(V::LabelSupportLog, "Details for the helpdesk are saved in:\r\n" + View().LogPath());
+  View().SetVisible(V::LabelSupportLog, true);
   View().SetVisible(V::Label6, false);
   View().SetVisible(V::Label9, true);
   View().SetVisible(V::Label11, true);
@@ -517,6 +583,7 @@ void TForm1::WizardInteriorPage5BackButtonClick(fw::TComponent*, bool&) {
 }
 
 void TForm1::WizardInteriorPage4BackButtonClick(fw::TComponent*, bool&) {
+  View().SetVisible(V::LabelSupportLog, false);
   View().SetVisible(V::Label11, false);
   View().SetVisible(V::Label12, false);
   View().SetResultButtons(kBackNextCancel);
@@ -531,40 +598,87 @@ void TForm1::WizardInteriorPage4BackButtonClick(fw::TComponent*, bool&) {
 
 void TForm1::WizardInteriorPage4FinishButtonClick(fw::TComponent*, bool&) { View().Terminate(); }
 
-void TForm1::WizardInteriorPage2Page(fw::TComponent*) {
-  // With the flashing option no file is named; the size step is skipped as
-  // the upload is.
-  bool flashing = View().Checked(O::RadioGroup3);
-  if (!flashing) SizeProgressFromFirmware(kFirmware);
-  TFTP1->SetHost(View().Text(V::Edit1));
-  TFTP1->SetActive(true);
+void TForm1::WizardInteriorPage4NextButtonClick(fw::TComponent*, bool& Stop) {
+  // The firmware is checked before the transfer page shows: a file that
+  // cannot be used leaves the user here, with the buttons, to fix it.
+  if (!CheckFirmwareFile()) Stop = true;
+}
+
+bool TForm1::CheckFirmwareFile() {
+  firmware_.reset();
+  std::optional<TFirmwarePin> pin = View().FirmwarePin();
   try {
-    if (!flashing) {
-      TModemWait wait(View());
-      TFTP1->UploadFile(kFirmware, kFirmware);
-    }
-  } catch (...) {
-    // Whatever went wrong, the user gets the one help-desk text and
-    // starts over from the welcome page.
-    View().ShowMessageBox(kFailureText);
+    firmware_ = CheckFirmware(View().FirmwarePath(), pin);
+  } catch (const EFirmwareError& e) {
+    View().Log("firmware", View().FirmwarePath() + ": refused, " + e.Cause);
+    View().ShowErrorBox(e.Message());
+    return false;
+  }
+  View().Log("firmware", firmware_->Path + ", " + std::to_string(firmware_->Size) + " bytes, SHA-256 " +
+                             firmware_->Sha256 +
+                             (pin ? ", pinned build: matches" : ", build not pinned: any firmware accepted"));
+  return true;
+}
+
+void TForm1::WizardInteriorPage2Page(fw::TComponent*) {
+  // With the flashing option no file is named and nothing is uploaded.
+  if (View().Checked(O::RadioGroup3)) {
+    TFTP1->SetActive(true);
+    return;
+  }
+  if (!firmware_ && !CheckFirmwareFile()) {
     View().SelectFirstPage();
     return;
   }
-  if (!flashing) View().SelectLastPage();
+  View().SetVisible(V::LabelClosing, false);
+  View().SetProgressMaximum(static_cast<int32_t>(std::min<int64_t>(firmware_->Size, INT32_MAX)));
+  View().SetProgressPosition(0);
+  TFTP1->SetActive(true);
+  bool written = UploadFirmware();
+  firmware_.reset();
+  // A close asked for during the upload waited for its outcome, which the
+  // user sees first either way.
+  bool closing = View().TakeCloseRequest();
+  if (!written) {
+    // Whatever went wrong, the user gets the one help-desk text; the log
+    // says what it was.
+    View().ShowMessageBox(std::string(kFailureText) + "\r\n\r\nDetails for the helpdesk are saved in:\r\n" +
+                          View().LogPath());
+    if (closing)
+      View().Terminate();
+    else
+      View().SelectFirstPage();
+    return;
+  }
+  View().SelectLastPage();
 }
 
-void TForm1::SizeProgressFromFirmware(const std::string& firmware) {
-  // Read-only access is enough to learn the size: a firmware file on a CD
-  // or in a locked-down folder must not be refused here.
-  fw::TUntypedFile file;
-  file.Reset(firmware, fw::fmOpenRead);
-  int64_t size = file.FileSize();
-  // An empty image would be written as one empty block, and the modem left
-  // with no firmware: refuse it before anything is sent.
-  if (size == 0) throw fw::Exception(std::string("The firmware file ") + firmware + " is empty");
-  View().SetProgressMaximum(static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)));
-  View().SetProgressPosition(0);
-  file.CloseFile();
+bool TForm1::UploadFirmware() {
+  View().Log("upload", "to " + (TFTP1->Host().empty() ? std::string("(no modem)") : TFTP1->Host()) + " port " +
+                           std::to_string(TFTP1->Port()) + ", blksize " + std::to_string(TFTP1->RequestedBlockSize()) +
+                           " asked");
+  std::string failure;
+  try {
+    // Only the modem this run's probe found due may be written to.
+    if (TFTP1->Host().empty()) throw fw::Exception("No modem was identified for the upload");
+    TCheckedFirmwareStream firmware(*firmware_);
+    View().WatchCloseRequest([this] {
+      View().SetVisible(V::LabelClosing, true);
+      View().Update();
+    });
+    TModemWait wait(View());
+    TFTP1->UploadStream(firmware, kFirmwareName);
+  } catch (const std::exception& e) {
+    failure = ErrorDetail(e);
+    if (failure.empty()) failure = "unknown error";
+  }
+  View().WatchCloseRequest(nullptr);
+  const tftp::TTrivialFTP::TTransferReport& report = TFTP1->LastTransfer();
+  View().Log("transfer", "blksize " + std::to_string(report.BlockSize) + " agreed, " +
+                             std::to_string(report.BlocksSent) + " blocks sent, " + std::to_string(report.Resends) +
+                             " resends, " + std::to_string(report.Milliseconds) + " ms");
+  View().Log("outcome", failure.empty() ? "firmware written" : "failed: " + failure);
+  return failure.empty();
 }
 
 void TForm1::TFTP1Work(tftp::TNetComponent*, tftp::TWorkMode, int AWorkCount) {

@@ -6,8 +6,11 @@
 // state of their own: the connection choice, the modem probe and the
 // classification of its greeting, the transfer, completion and Cancel.
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/Firmware.h"
+#include "app/GreetingClassifier.h"
 #include "app/UpgradeView.h"
 
 #include "framework/controls/Edit.h"
@@ -69,11 +72,13 @@ class TForm1 : public fw::TForm {
   fw::TLabel* Label17 = nullptr;
   fw::TLabel* Label16 = nullptr;
   fw::TMemo* Memo1 = nullptr;
+  fw::TLabel* LabelSupportLog = nullptr;  // where the support log is (not detected)
   // Transfer page.
   fw::TLabel* Label1 = nullptr;
   fw::TLabel* Label2 = nullptr;
   ui::TGradientProgress* ProgressBar = nullptr;
   ui::THotLabel* HotLabel2 = nullptr;
+  fw::TLabel* LabelClosing = nullptr;  // a close asked for during the upload
   // Completion page.
   fw::TLabel* Label14 = nullptr;
   fw::TLabel* Label19 = nullptr;
@@ -103,6 +108,7 @@ class TForm1 : public fw::TForm {
   void WizardInteriorPage5BackButtonClick(fw::TComponent* Sender, bool& Stop);
   void WizardInteriorPage4BackButtonClick(fw::TComponent* Sender, bool& Stop);
   void WizardInteriorPage4FinishButtonClick(fw::TComponent* Sender, bool& Stop);
+  void WizardInteriorPage4NextButtonClick(fw::TComponent* Sender, bool& Stop);
   void WizardInteriorPage2Page(fw::TComponent* Sender);
   void TFTP1Work(tftp::TNetComponent* Sender, tftp::TWorkMode AWorkMode, int AWorkCount);
   void TFTP1Status(tftp::TNetComponent* ASender, tftp::TNetStatus AStatus, const std::string& AStatusText);
@@ -130,12 +136,23 @@ class TForm1 : public fw::TForm {
   void ShowUpgradeDue();
   void ShowWrongModem();
   void ShowNotDetected();
-  // Connect, pause, Disconnect: the data events run inside. False when the
-  // device sent no text at all.
-  bool ProbeModem();
-  // Sizes the progress bar from the firmware file.
-  void SizeProgressFromFirmware(const std::string& firmware);
+  // Decides the address, then Connect, pause, Disconnect: the data events
+  // run inside. Sets the result page, and the TFTP host when an upgrade is
+  // due (else no host: nothing can be written).
+  void ProbeModem();
+  void ProbeAddress(const std::string& address);
+  // Checks the firmware file; false (after the error box) when it cannot be
+  // used.
+  bool CheckFirmwareFile();
+  // The upload of the checked firmware to the probed modem; false when it
+  // failed (the outcome is in the support log).
+  bool UploadFirmware();
   void FinishAndRestart();
 
   std::unique_ptr<UpgradeView> view_;
+  // What the last probe received (all of it, NULs included) and what it
+  // made of it; the firmware as last checked.
+  std::string probe_bytes_;
+  std::optional<TGreeting> probe_greeting_;
+  std::optional<TFirmwareFacts> firmware_;
 };

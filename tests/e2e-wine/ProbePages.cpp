@@ -1,4 +1,4 @@
-// e2e-probe-pages OUT_DIR ADDRESS: the pages of one probe as the headless
+// e2e-probe-pages OUT_DIR ADDRESS [LOG_PATH]: the pages of one probe as the headless
 // display draws them, which the Wine walks (walk-wine.sh) compare the
 // Windows program's window with. Walks as they do: Next on the welcome
 // page, a click on the "Custom IP Address:" item, ADDRESS typed into the
@@ -6,6 +6,9 @@
 // the page during the probe's pause ("pause.ppm", when the probe connects)
 // and the result page ("result.ppm"), whichever result the modem there
 // leads to (up to date, wrong modem, upgrade due, or none found).
+// LOG_PATH is the support log's path the not-detected page shows, as the
+// program under test would show it (its log is written there, relative to
+// the working folder when it is not a path here).
 // The pages of an upgrade are e2e-page-references' (tests/e2e).
 // Run in the network namespace where ADDRESS is the modem's.
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "HeadlessForm.h"
+#include "app/FormView.h"
 #include "app/Unit1.h"
 #include "framework/app/Application.h"
 #include "framework/platform/display/HeadlessDisplay.h"
@@ -31,8 +35,8 @@ bool SavePage(const fw::TBitmap& bitmap, const std::string& path) { return e2e::
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: e2e-probe-pages OUT_DIR ADDRESS\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: e2e-probe-pages OUT_DIR ADDRESS [LOG_PATH]\n");
     return 2;
   }
   const std::string out = argv[1], address = argv[2];
@@ -40,6 +44,7 @@ int main(int argc, char** argv) {
   const e2e::THeadlessForm started = e2e::StartHeadlessForm("e2e-probe-pages: a message box showed");
   fw::THeadlessDisplay* display = started.Display;
   TForm1* form = started.Form;
+  if (argc == 4) static_cast<TFormView&>(form->View()).SetLogPath(argv[3]);
 
   fw::TControl* next = form->Wizard1->Button(ui::bkNext);
   fw::TPoint origin = next->FormOrigin();

@@ -13,7 +13,13 @@
 #   wrong-modem   another modem answers; Cancel ends
 #   not-detected  the modem sends no greeting; Cancel ends
 #   no-modem      nothing listens for Telnet; Cancel ends
-# The last four must store nothing and start no restart.exe.
+#   nul-greeting  the greeting starts with a NUL byte: a wrong modem; Cancel
+#   missing-firmware  the modem is due but VIDorud.bin is not beside the
+#                 program: Next shows the error box, Enter closes it, the
+#                 result page stays; Cancel ends
+# The cases but the first two must store nothing and start no restart.exe.
+# Every case starts from another working folder, whose VIDorud.bin must
+# never be sent: the program reads the one beside itself.
 #
 # With the page tools (--page-references, --probe-pages, --compare: the
 # Linux build's e2e-page-references, e2e-probe-pages, e2e-page-compare),
@@ -41,7 +47,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/walk-x11.sh"
 
 exe="" restart="" sim="" page_references="" probe_pages="" compare="" shots="" failed=""
-cases="up-to-date,wrong-modem,not-detected,no-modem,upgrade,custom" size=$((16 * 1024 * 1024)) suffix="v$$"
+cases="up-to-date,wrong-modem,not-detected,no-modem,nul-greeting,missing-firmware,upgrade,custom" size=$((16 * 1024 * 1024)) suffix="v$$"
 while [ $# -gt 0 ]; do
   case "$1" in
     --exe) exe=$2; shift 2 ;;
@@ -125,8 +131,11 @@ references() {
   ip netns exec "$NETNS_PC" sh -c 'cd "$1" && exec "$2" .' refs "$ref/upgrade" "$page_references" \
     >"$ref/upgrade/render.log" 2>&1 &
   renderers+=("upgrade:$!")
+  # The not-detected page shows the support log's path as Wine gives it.
+  local log_path="C:\\users\\$(id -un)\\AppData\\Local\\upgrade-wizard\\support.log"
   for name in custom up-to-date wrong-modem not-detected no-modem; do
-    ip netns exec "$NETNS_PC" "$probe_pages" "$ref/$name" "${addresses[$name]}" >"$ref/$name/render.log" 2>&1 &
+    ip netns exec "$NETNS_PC" sh -c 'cd "$1" && exec "$2" "$1" "$3" "$4"' probe "$ref/$name" "$probe_pages" \
+      "${addresses[$name]}" "$log_path" >"$ref/$name/render.log" 2>&1 &
     renderers+=("$name:$!")
   done
   local entry status=0
@@ -150,7 +159,7 @@ wait "$wineboot" || fail "wineboot failed: $(cat "$work/wineboot.log")"
 walk_start_wizard() {
   local bin="Z:${walk_dir//\//\\}\\bin"
   ip netns exec "$NETNS_PC" env DISPLAY="$DISPLAY" WINEPATH="$bin" \
-    sh -c 'cd "$1" && exec wine "$2"' walk "$walk_dir/pc" "$exe" >"$walk_dir/wizard.log" 2>&1 &
+    sh -c 'cd "$1" && exec wine "$2"' walk "$walk_dir/pc" "$(walk_exe)" >"$walk_dir/wizard.log" 2>&1 &
   wizard=$!
 }
 
@@ -161,8 +170,36 @@ reference_of() {
     welcome|connection|transfer) echo "$ref/upgrade/$1.ppm" ;;
     final) echo "$ref/upgrade/after.ppm" ;;
     custom-address) echo "$ref/custom/custom-address.ppm" ;;
-    result) echo "$ref/$kind/result.ppm" ;;
+    result)
+      case "$kind" in
+        nul-greeting) echo "$ref/wrong-modem/result.ppm" ;;
+        missing-firmware) echo "$ref/upgrade/result.ppm" ;;
+        *) echo "$ref/$kind/result.ppm" ;;
+      esac ;;
   esac
+}
+
+# walk_error_box LOGGED: an error box shows over the window (a second window
+# with the form's caption); Enter closes it; the support log in the prefix
+# has the line LOGGED.
+walk_error_box() {
+  local boxes=""
+  for _ in $(seq 100); do
+    boxes=$(xdotool search --name "^Orvane Vexmor Firmware Upgrade Software$" 2>/dev/null | grep -vx "$win" || true)
+    [ -n "$boxes" ] && break
+    sleep 0.1
+  done
+  [ -n "$boxes" ] || fail "$kind: no error box showed ($1)"
+  xdotool key --window "$(echo "$boxes" | head -n1)" Return
+  local closed=0
+  for _ in $(seq 50); do
+    [ -z "$(xdotool search --name "^Orvane Vexmor Firmware Upgrade Software$" 2>/dev/null | grep -vx "$win")" ] &&
+      { closed=1; break; }
+    sleep 0.1
+  done
+  [ "$closed" = 1 ] || fail "$kind: Enter did not close the error box"
+  local log="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/upgrade-wizard/support.log"
+  grep -qF "$1" "$log" 2>/dev/null || fail "$kind: the support log has no line \"$1\": $(tail -n 20 "$log" 2>&1)"
 }
 
 verdicts="$work/verdicts"
@@ -208,7 +245,7 @@ head -c "$size" /dev/urandom > "$work/VIDorud.bin"
 for kind in ${cases//,/ }; do
   echo "== $kind"
   walk_case "$work/$kind"
-  ln "$work/VIDorud.bin" "$walk_dir/pc/VIDorud.bin"
+  ln "$work/VIDorud.bin" "$walk_dir/bin/VIDorud.bin"
   cp "$restart" "$walk_dir/bin/restart.exe"
   [ -z "$shots_root" ] || { shots="$shots_root/$kind"; mkdir -p "$shots"; n=0; }
   address=10.1.1.1 custom=""
@@ -222,6 +259,11 @@ for kind in ${cases//,/ }; do
     up-to-date|wrong-modem) walk_modem "$kind" 10.1.1.1 ;;
     not-detected) walk_modem silent 10.1.1.1 ;;
     no-modem) walk_modem_stop ;;
+    nul-greeting) walk_modem nul-first 10.1.1.1 ;;
+    missing-firmware)
+      walk_modem upgrade-due 10.1.1.1
+      rm "$walk_dir/bin/VIDorud.bin"
+      ;;
   esac
   walk_start_wizard
   walk_window
@@ -230,6 +272,13 @@ for kind in ${cases//,/ }; do
     upgrade|custom)
       walk_upgrade
       walk_verify "$address"
+      ;;
+    missing-firmware)
+      next
+      walk_error_box "VIDorud.bin: refused, not found"
+      expect_page result
+      finish
+      walk_ended
       ;;
     *)
       finish  # Finish on the up-to-date page, Cancel on the others

@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "app/FormView.h"
 #include "framework/app/Application.h"
 #include "framework/controls/CustomForm.h"
 #include "framework/controls/HeadlessInput.h"
@@ -82,11 +83,16 @@ void FlowTest::SetUp() {
   ::setenv("UW_E2E_RESTART_MARK", restart_mark_.c_str(), 1);
   ::setenv("PATH", (bin_.string() + ":/usr/bin:/bin").c_str(), 1);
 
+  state_ = work_ / "state";
+  ::setenv("XDG_STATE_HOME", state_.c_str(), 1);
+
   std::mt19937 random(7);
   firmware_.resize(2500);
   for (char& c : firmware_) c = static_cast<char>(random());
-  std::filesystem::current_path(work_ / "firmware");
   WriteFirmware(firmware_);
+  // Another file of the same name where the program is started from.
+  std::filesystem::current_path(work_ / "firmware");
+  WriteText("VIDorud.bin", std::string(1800, 'w'));
 
   img::RegisterGIFImage();
   fw::InitApplication();
@@ -100,6 +106,7 @@ void FlowTest::SetUp() {
     ClickButtonByCaption(*display_, modal, "OK");
   };
   form_ = fw::Create<TForm1>(fw::Application);
+  static_cast<TFormView&>(form_->View()).SetFirmwareFolder(bin_.string());
   fw::Application->SetMainForm(form_);
   form_->Show();
   Pump();
@@ -164,22 +171,21 @@ bool FlowTest::RestartRan(int wait_ms) const {
 }
 
 void FlowTest::WriteFirmware(const std::string& bytes) {
-  std::filesystem::remove_all("VIDorud.bin");
-  WriteText("VIDorud.bin", bytes);
+  std::filesystem::remove_all(FirmwarePath());
+  WriteText(FirmwarePath(), bytes);
 }
+
+std::string FlowTest::LogText() const { return ReadAll(state_ / "upgrade-wizard" / "support.log"); }
 
 }  // namespace e2e
 
 namespace e2e {
 
-bool FlowTest::MakeWorkingFolderReadOnly() {
-  std::filesystem::path folder = std::filesystem::current_path();
-  std::string quoted = "'" + folder.string() + "'";
+bool FlowTest::MakeFirmwareFolderReadOnly() {
+  std::string quoted = "'" + bin_.string() + "'";
   if (std::system(("mount --bind " + quoted + " " + quoted).c_str()) != 0) return false;
-  read_only_ = folder;
-  if (std::system(("mount -o remount,bind,ro " + quoted).c_str()) != 0) return false;
-  std::filesystem::current_path(folder);  // the mount, not the folder below it
-  return true;
+  read_only_ = bin_;
+  return std::system(("mount -o remount,bind,ro " + quoted).c_str()) == 0;
 }
 
 }  // namespace e2e

@@ -1,7 +1,9 @@
 #pragma once
-// The real upgrade form on the headless display, run in a working folder of
-// its own with a "VIDorud.bin" and, on the PATH, a test "restart.exe" that
-// records that it ran. Message boxes are read and closed with OK as a user
+// The real upgrade form on the headless display, its firmware "VIDorud.bin"
+// in bin/ (where the program's own folder is for the form) beside a test
+// "restart.exe" that records that it ran, also on the PATH; the working
+// folder holds another "VIDorud.bin", which must never be sent. The support
+// log goes to a state folder of the test's own. Message boxes are read and closed with OK as a user
 // would. The test binary runs in a network namespace of its own (see
 // CMakeLists.txt): 10.1.1.1, 192.168.1.1 and 127.0.0.1 are all on its
 // loopback, where the simulated modems listen.
@@ -58,17 +60,21 @@ class FlowTest : public ::testing::Test {
   int Page() const;
   ResultState Result() const;
   bool RestartRan(int wait_ms) const;
-  // Replaces the firmware file in the working folder.
+  // Replaces the firmware file beside the program.
   void WriteFirmware(const std::string& bytes);
-  // Bind-mounts the working folder read-only over itself (the test runs in
-  // a mount namespace of its own) and moves into the mount.
-  bool MakeWorkingFolderReadOnly();
+  // Bind-mounts the firmware's folder read-only over itself (the test runs
+  // in a mount namespace of its own).
+  bool MakeFirmwareFolderReadOnly();
+  std::filesystem::path FirmwarePath() const { return bin_ / "VIDorud.bin"; }
+  // The support log as written so far.
+  std::string LogText() const;
 
   std::filesystem::path work_;
   std::filesystem::path bin_;
   std::filesystem::path restart_mark_;
   std::filesystem::path old_cwd_;
   std::filesystem::path read_only_;
+  std::filesystem::path state_;
   std::string firmware_;
   fw::THeadlessDisplay* display_ = nullptr;
   TForm1* form_ = nullptr;

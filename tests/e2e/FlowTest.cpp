@@ -3,14 +3,20 @@
 // connection page, the custom address, the transfer and its failure, the
 // firmware file's errors, Finish, Cancel and the window's close button.
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 #include "FlowFixture.h"
 #include "TestSocket.h"
+#include "app/FormView.h"
 #include "framework/app/Application.h"
+#include "framework/core/Sha256.h"
+#include "framework/platform/Socket.h"
 #include "ui/WizardButtons.h"
 
 namespace e2e {
@@ -151,12 +157,13 @@ TEST_F(Probe, CancelWhileConnectWaitsEndsTheProgram) {
 
 using Transfer = FlowTest;
 
-// The firmware folder read-only, as on a CD: the size is still read, the
-// upload goes through, Finish starts restart.exe and ends the program.
+// The program's folder read-only, as on a CD: the firmware beside the
+// program is read (not the other one in the working folder), the upload
+// goes through, Finish starts restart.exe and ends the program.
 TEST_F(Transfer, UpgradeDueFromAReadOnlyFolderToFinish) {
   ModemProcess modem("10.1.1.1", "upgrade-due");
-  ASSERT_TRUE(MakeWorkingFolderReadOnly());
-  ASSERT_NE(::access("VIDorud.bin", W_OK), 0);
+  ASSERT_TRUE(MakeFirmwareFolderReadOnly());
+  ASSERT_NE(::access(FirmwarePath().c_str(), W_OK), 0);
 
   std::vector<std::string> during_probe;
   auto data_in = form_->Telnet1->OnDataIn;
@@ -193,10 +200,11 @@ TEST_F(Transfer, UpgradeDueFromAReadOnlyFolderToFinish) {
   EXPECT_TRUE(RestartRan(3000));
 }
 
-// The address typed into the custom box serves the probe and the upload;
-// the window's close button pressed during the transfer ends the program
-// once the upload is over, without restart.exe.
-TEST_F(Transfer, CustomAddressAndCloseDuringTheTransfer) {
+// The address typed into the custom box serves the probe and the upload.
+// The window's close button pressed during the upload says at once that
+// the program will close, but the outcome comes first: the last page, and
+// Finish as usual.
+TEST_F(Transfer, CustomAddressAndCloseDuringAGoodUploadShowsTheLastPage) {
   ModemProcess modem("127.0.0.1", "upgrade-due");
   ClickButton(bkNext);
   ClickOption(form_->RadioGroup2);
@@ -206,20 +214,53 @@ TEST_F(Transfer, CustomAddressAndCloseDuringTheTransfer) {
   ASSERT_EQ(Result(), kUpgradeDue);
 
   bool closed = false;
+  std::vector<bool> notice;
   auto on_work = form_->TFTP1->OnWork;
   form_->TFTP1->OnWork = [&](tftp::TNetComponent* sender, tftp::TWorkMode mode, int count) {
     on_work(sender, mode, count);
-    if (!closed) fw::Application->PostMessage(form_->Handle(), fw::WM_CLOSE, 0, 0);
+    notice.push_back(form_->LabelClosing->Visible());
+    if (closed) return;
+    fw::Application->PostMessage(form_->Handle(), fw::WM_CLOSE, 0, 0);
     closed = true;
+    // Time for the upload's next turn of serving the window, as a user's
+    // click needs to be seen at all.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * fw::net::kBlockingHookIntervalMs));
   };
   ClickButton(bkNext);
   EXPECT_TRUE(closed);
+  EXPECT_EQ(notice, (std::vector<bool>{false, true, true}));
   EXPECT_EQ(form_->TFTP1->Host(), "127.0.0.1");
   EXPECT_EQ(modem.Stored("VIDorud.bin"), firmware_);
+  EXPECT_EQ(Page(), 6);
+  EXPECT_TRUE(boxes_.empty());
+  Pump();
+  EXPECT_FALSE(Terminated());
+  ClickButton(bkFinish);
   EXPECT_TRUE(Terminated());
-  EXPECT_FALSE(RestartRan(300));
+  EXPECT_TRUE(RestartRan(3000));
 }
 
+// A close during an upload that then fails: the failure message, and after
+// OK the program ends. The modem is told that the client gave up.
+TEST_F(Transfer, CloseDuringAFailingUploadShowsTheFailureThenEnds) {
+  ModemProcess modem("10.1.1.1", "upgrade-due", {"--tftp-fault", "error-after=1"});
+  ProbeFromWelcome();
+  ASSERT_EQ(Result(), kUpgradeDue);
+  auto on_work = form_->TFTP1->OnWork;
+  form_->TFTP1->OnWork = [&](tftp::TNetComponent* sender, tftp::TWorkMode mode, int count) {
+    on_work(sender, mode, count);
+    fw::Application->PostMessage(form_->Handle(), fw::WM_CLOSE, 0, 0);
+  };
+  ClickButton(bkNext);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].Text.substr(0, std::string(kFailureText).size()), kFailureText);
+  EXPECT_TRUE(Terminated());
+  EXPECT_FALSE(modem.HasStored("VIDorud.bin"));
+  EXPECT_FALSE(RestartRan(100));
+}
+
+// The failure box keeps the help-desk text and adds, on lines of their own,
+// where the support log is; the log says what went wrong.
 TEST_F(Transfer, FailureShowsTheMessageThenASecondAttemptSucceeds) {
   auto modem = std::make_unique<ModemProcess>("10.1.1.1", "upgrade-due",
                                               std::vector<std::string>{"--tftp-fault", "error=2:Access violation"});
@@ -227,7 +268,10 @@ TEST_F(Transfer, FailureShowsTheMessageThenASecondAttemptSucceeds) {
   ASSERT_EQ(Result(), kUpgradeDue);
   ClickButton(bkNext);
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].Text, kFailureText);
+  std::string log_path = (state_ / "upgrade-wizard" / "support.log").string();
+  EXPECT_EQ(boxes_[0].Text,
+            std::string(kFailureText) + "\r\n\r\nDetails for the helpdesk are saved in:\r\n" + log_path);
+  EXPECT_NE(LogText().find("outcome: failed: Access violation"), std::string::npos) << LogText();
   EXPECT_EQ(Page(), 0);
   EXPECT_FALSE(modem->HasStored("VIDorud.bin"));
 
@@ -241,44 +285,115 @@ TEST_F(Transfer, FailureShowsTheMessageThenASecondAttemptSucceeds) {
   EXPECT_EQ(modem->Stored("VIDorud.bin"), firmware_);
 }
 
+// The firmware replaced while it is being sent: the upload fails before
+// its last block, the modem is told and keeps nothing.
+TEST_F(Transfer, FirmwareChangedDuringTheUploadFailsIt) {
+  ModemProcess modem("10.1.1.1", "upgrade-due");
+  ProbeFromWelcome();
+  ASSERT_EQ(Result(), kUpgradeDue);
+  bool changed = false;
+  auto on_work = form_->TFTP1->OnWork;
+  form_->TFTP1->OnWork = [&](tftp::TNetComponent* sender, tftp::TWorkMode mode, int count) {
+    on_work(sender, mode, count);
+    if (changed) return;
+    std::string other = firmware_;
+    other[2400] ^= 0x5A;
+    std::ofstream(FirmwarePath(), std::ios::binary | std::ios::in | std::ios::out) << other;
+    changed = true;
+  };
+  ClickButton(bkNext);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(Page(), 0);
+  EXPECT_FALSE(modem.HasStored("VIDorud.bin"));
+  EXPECT_NE(LogText().find("changed while it was being sent"), std::string::npos) << LogText();
+  EXPECT_NE(modem.Log().find("client aborted"), std::string::npos) << modem.Log();
+}
+
 // What stands where the firmware should be.
-enum class FirmwareFault { Missing, Folder, Empty };
+enum class FirmwareFault { Missing, Folder, Empty, Pipe, NotThePinned };
 
 struct FirmwareCase {
   const char* name;
   FirmwareFault fault;
-  const char* box_text;
+  const char* first_line;  // of the box; the full path follows
 };
 
 class FirmwareErrors : public FlowTest, public ::testing::WithParamInterface<FirmwareCase> {};
 
-// The error box over the transfer page, no button left, no packet sent.
-TEST_P(FirmwareErrors, ShowTheRuntimeTextAndSendNothing) {
+// Checked when Next is pressed on the result page: a box over it names the
+// full path and the cause, the result page stays with its buttons, and no
+// packet is sent.
+TEST_P(FirmwareErrors, KeepTheResultPageAndSendNothing) {
   TestSocket tftp_port(SOCK_DGRAM, kModemAddress, 69);
   ASSERT_TRUE(tftp_port.Bound());
   ModemProcess modem("10.1.1.1", "upgrade-due", {"--tftp-port", "0"});
-  std::filesystem::remove("VIDorud.bin");
-  if (GetParam().fault == FirmwareFault::Folder) std::filesystem::create_directory("VIDorud.bin");
-  if (GetParam().fault == FirmwareFault::Empty) WriteFirmware("");
+  std::filesystem::remove(FirmwarePath());
+  switch (GetParam().fault) {
+    case FirmwareFault::Missing: break;
+    case FirmwareFault::Folder: std::filesystem::create_directory(FirmwarePath()); break;
+    case FirmwareFault::Empty: WriteFirmware(""); break;
+    case FirmwareFault::Pipe: ASSERT_EQ(::mkfifo(FirmwarePath().c_str(), 0600), 0); break;
+    case FirmwareFault::NotThePinned:
+      static_cast<TFormView&>(form_->View())
+          .SetFirmwarePin(TFirmwarePin{2500, "0000000000000000000000000000000000000000000000000000000000000000"});
+      WriteFirmware(firmware_);
+      break;
+  }
   ProbeFromWelcome();
   ASSERT_EQ(Result(), kUpgradeDue);
   ClickButton(bkNext);
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].Text, GetParam().box_text);
-  EXPECT_EQ(boxes_[0].Caption, fw::Application->Title());
-  EXPECT_EQ(Page(), 4);
-  for (int k = 0; k < kWizardButtonKindCount; ++k) EXPECT_FALSE(Visible(form_, TWizardButtonKind(k))) << k;
+  std::string text = boxes_[0].Text;
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), GetParam().first_line);
+  EXPECT_NE(text.find("\r\n" + FirmwarePath().string() + "\r\n"), std::string::npos) << text;
+  EXPECT_EQ(boxes_[0].Caption, form_->Caption());
+  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Result(), kUpgradeDue);
+  EXPECT_TRUE(Enabled(form_, bkNext) && Enabled(form_, bkBack) && Enabled(form_, bkCancel));
   EXPECT_FALSE(tftp_port.Receives(300));
   EXPECT_FALSE(Terminated());
+  EXPECT_NE(LogText().find("firmware: " + FirmwarePath().string() + ": refused"), std::string::npos) << LogText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Transfer, FirmwareErrors,
-                         ::testing::Values(FirmwareCase{"Missing", FirmwareFault::Missing, "File not found."},
-                                           FirmwareCase{"Folder", FirmwareFault::Folder, "File access denied."},
-                                           // An empty image would leave the modem with no firmware.
-                                           FirmwareCase{"Empty", FirmwareFault::Empty,
-                                                        "The firmware file VIDorud.bin is empty."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, FirmwareErrors,
+    ::testing::Values(FirmwareCase{"Missing", FirmwareFault::Missing, "The firmware file was not found:"},
+                      FirmwareCase{"Folder", FirmwareFault::Folder, "The firmware file is a folder, not a file:"},
+                      // An empty image would leave the modem with no firmware.
+                      FirmwareCase{"Empty", FirmwareFault::Empty, "The firmware file is empty:"},
+                      FirmwareCase{"Pipe", FirmwareFault::Pipe, "The firmware file is not a plain file:"},
+                      FirmwareCase{"NotThePinned", FirmwareFault::NotThePinned,
+                                   "The firmware file is damaged or is not the firmware for this upgrade:"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The user puts the file in place and presses Next again: it is written.
+TEST_F(Transfer, MissingFirmwarePutInPlaceThenNextWritesIt) {
+  ModemProcess modem("10.1.1.1", "upgrade-due");
+  std::filesystem::remove(FirmwarePath());
+  ProbeFromWelcome();
+  ClickButton(bkNext);
+  ASSERT_EQ(boxes_.size(), 1u);
+  ASSERT_EQ(Page(), 3);
+  WriteFirmware(firmware_);
+  ClickButton(bkNext);
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(Page(), 6);
+  EXPECT_EQ(modem.Stored("VIDorud.bin"), firmware_);
+}
+
+// A pinned build given exactly its firmware writes it, and the log says so.
+TEST_F(Transfer, PinnedBuildWritesItsOwnFirmware) {
+  ModemProcess modem("10.1.1.1", "upgrade-due");
+  fw::TSha256 sha;
+  sha.Update(reinterpret_cast<const uint8_t*>(firmware_.data()), firmware_.size());
+  static_cast<TFormView&>(form_->View()).SetFirmwarePin(TFirmwarePin{2500, fw::TSha256::Hex(sha.Final())});
+  ProbeFromWelcome();
+  ClickButton(bkNext);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(Page(), 6);
+  EXPECT_EQ(modem.Stored("VIDorud.bin"), firmware_);
+  EXPECT_NE(LogText().find("pinned build: matches"), std::string::npos) << LogText();
+}
 
 // ---- Cancel on the pages that show it before any probe ----
 

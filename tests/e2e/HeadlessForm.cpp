@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/FormView.h"
 #include "framework/app/Application.h"
 #include "image/GIFImage.h"
 
@@ -23,6 +25,11 @@ THeadlessForm StartHeadlessForm(const char* box_message) {
     std::_Exit(1);
   };
   result.Form = fw::Create<TForm1>(fw::Application);
+  // The tools run in the folder of their firmware, and keep their log there.
+  auto& view = static_cast<TFormView&>(result.Form->View());
+  std::string folder = std::filesystem::current_path().string();
+  view.SetFirmwareFolder(folder);
+  view.SetLogPath(folder + "/support.log");
   fw::Application->SetMainForm(result.Form);
   result.Form->Show();
   fw::Application->ProcessMessages();

@@ -13,7 +13,8 @@ struct THeadlessForm {
   TForm1* Form = nullptr;
 };
 
-// Starts the application on a headless display and shows the form. A message
+// Starts the application on a headless display and shows the form, whose
+// firmware and support log are in the working folder. A message
 // box ends the process with `box_message` on standard error: none may show
 // on the walks these tools take.
 THeadlessForm StartHeadlessForm(const char* box_message);

@@ -7,8 +7,11 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "FlowFixture.h"
+#include "NameServer.h"
 #include "TestSocket.h"
 #include "framework/app/Application.h"
 #include "ui/WizardButtons.h"
@@ -190,6 +193,133 @@ TEST_F(Safety, SlowNameLookUpKeepsTheWindowPaintedAndDropsInput) {
   EXPECT_EQ(Page(), 3);
   EXPECT_EQ(Result(), kNotDetected);
   EXPECT_EQ(form_->Edit1->Text(), "modem.lan");
+}
+
+// The address is decided once, before the probe, and the upload goes where
+// the probe's connection went. Each row runs a modem that would store what
+// it gets at every address some reading of the text could mean: either the
+// probed modem says "upgrade due" and it alone stores the whole firmware,
+// or nothing is written anywhere.
+struct AddressCase {
+  const char* name;
+  const char* text;
+  std::vector<const char*> modems;  // all due for an upgrade
+  const char* written;              // the one that must store it; null: none
+};
+
+class AddressTexts : public Safety, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(AddressTexts, ProbeAndUploadMeanOneDevice) {
+  const AddressCase& c = GetParam();
+  std::vector<std::unique_ptr<ModemProcess>> modems;
+  for (const char* address : c.modems) {
+    std::string add = std::string("ip addr add ") + address + "/32 dev lo 2>/dev/null";
+    (void)std::system(add.c_str());
+    modems.push_back(std::make_unique<ModemProcess>(address, "upgrade-due"));
+  }
+  ChooseCustomAddress(c.text);
+  ClickButton(bkNext);
+  ASSERT_EQ(Page(), 3);
+  if (c.written) {
+    ASSERT_EQ(Result(), kUpgradeDue);
+    ClickButton(bkNext);
+    EXPECT_EQ(Page(), 6);
+  } else {
+    EXPECT_EQ(Result(), kNotDetected);
+    EXPECT_FALSE(form_->Wizard1->Button(bkNext)->Visible());
+  }
+  for (size_t i = 0; i < modems.size(); ++i) {
+    bool target = c.written && std::string(c.written) == c.modems[i];
+    if (target)
+      EXPECT_EQ(modems[i]->Stored("VIDorud.bin"), firmware_) << c.modems[i];
+    else
+      EXPECT_FALSE(modems[i]->HasStored("VIDorud.bin")) << c.modems[i];
+  }
+  EXPECT_NE(LogText().find("address used: " + std::string(c.written ? c.written : "none")), std::string::npos)
+      << LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Safety, AddressTexts,
+    ::testing::Values(AddressCase{"LeadingZeroLastPart", "10.1.1.0255", {"10.1.1.173"}, nullptr},
+                      AddressCase{"OctalLooking", "10.1.1.010", {"10.1.1.8", "10.1.1.10"}, nullptr},
+                      AddressCase{"PaddedParts", "010.001.001.001", {"8.1.1.1", "10.1.1.1"}, nullptr},
+                      AddressCase{"Hexadecimal", "0x0a.1.1.0x08", {"10.1.1.8"}, nullptr},
+                      AddressCase{"ThreeParts", "10.1.257", {"10.1.1.1"}, nullptr},
+                      AddressCase{"BlanksAround", " 10.1.1.1 ", {"10.1.1.1"}, "10.1.1.1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name is looked up once: a name server whose second answer differs
+// (another modem, or the subnet's broadcast address) never gets asked a
+// second time, and only the probed modem stores the firmware.
+struct NameCase {
+  const char* name;
+  uint32_t second_answer;
+};
+
+class NameAnswers : public Safety, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameAnswers, AreAskedOnceAndTheProbedModemAloneIsWritten) {
+  ASSERT_EQ(std::system("ip addr add 10.1.1.5/32 dev lo 2>/dev/null; true"), 0);
+  ModemProcess probed("10.1.1.1", "upgrade-due");
+  ModemProcess other("10.1.1.5", "upgrade-due");
+  NameServer names(work_, "modem.test", {0x0A010101, GetParam().second_answer});
+  ASSERT_TRUE(names.Ready());
+  ChooseCustomAddress("modem.test");
+  ClickButton(bkNext);
+  ASSERT_EQ(Result(), kUpgradeDue);
+  ClickButton(bkNext);
+  EXPECT_EQ(Page(), 6);
+  EXPECT_EQ(probed.Stored("VIDorud.bin"), firmware_);
+  EXPECT_FALSE(other.HasStored("VIDorud.bin"));
+  EXPECT_EQ(names.Queries(), 1);
+  EXPECT_NE(LogText().find("address text: \"modem.test\""), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("address used: 10.1.1.1"), std::string::npos) << LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Safety, NameAnswers,
+                         ::testing::Values(NameCase{"AnotherModem", 0x0A010105},
+                                           NameCase{"Broadcast", 0x0A0101FF}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A greeting that starts with a NUL: the device answered, with no greeting
+// the text box can show, so it is another device, not an undetected one.
+TEST_F(Safety, GreetingStartingWithNulIsAWrongModem) {
+  ModemProcess modem("10.1.1.1", "nul-first");
+  ProbeFromWelcome();
+  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Result(), kWrongModem);
+  EXPECT_NE(LogText().find("greeting: \"\\x00Welcome to Hollin\\r\\n\""), std::string::npos) << LogText();
+}
+
+// The log of a run that found no modem: what was tried and why it failed;
+// the not-detected page shows where the log is.
+TEST_F(Safety, NotDetectedShowsTheLogPathAndTheLogSaysWhy) {
+  ProbeFromWelcome();
+  ASSERT_EQ(Result(), kNotDetected);
+  std::string path = (work_ / "state" / "upgrade-wizard" / "support.log").string();
+  EXPECT_TRUE(form_->LabelSupportLog->Visible());
+  EXPECT_NE(form_->LabelSupportLog->Caption().find("\r\n" + path), std::string::npos);
+  std::string log = LogText();
+  for (const char* field : {"address text: \"10.1.1.1\"", "address used: 10.1.1.1", "connect: failed after ",
+                            "10061", "page: not detected"})
+    EXPECT_NE(log.find(field), std::string::npos) << field << " in\n" << log;
+}
+
+// The log of a good upgrade holds every step: the greeting, the page, the
+// firmware's path, size and SHA-256, what was agreed and sent.
+TEST_F(Safety, SuccessfulUpgradeIsLogged) {
+  ModemProcess modem("10.1.1.1", "upgrade-due");
+  ProbeFromWelcome();
+  ClickButton(bkNext);
+  ASSERT_EQ(Page(), 6);
+  std::string log = LogText();
+  for (std::string field : {std::string("connect: connected to 10.1.1.1 in "), std::string("greeting: \""),
+                            std::string("page: upgrade due"),
+                            "firmware: " + FirmwarePath().string() + ", 2500 bytes, SHA-256 ",
+                            std::string("build not pinned"), std::string("blksize 1024 agreed, 3 blocks sent, 0 resends"),
+                            std::string("outcome: firmware written")})
+    EXPECT_NE(log.find(field), std::string::npos) << field << " in\n" << log;
 }
 
 }  // namespace

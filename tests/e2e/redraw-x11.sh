@@ -79,8 +79,11 @@ NETNS_PC="uw-pc-$suffix" NETNS_MODEM="uw-modem-$suffix" netns_down
 ip link del "uwp$suffix" 2>/dev/null || true
 netns_up "$suffix"
 
-mkdir -p "$work/pc" "$work/ref" "$work/store" "$work/shots"
-head -c "$size" /dev/urandom > "$work/pc/VIDorud.bin"
+mkdir -p "$work/pc" "$work/bin" "$work/run" "$work/state" "$work/ref" "$work/store" "$work/shots"
+chmod 700 "$work/run"
+# The program reads the firmware beside itself: a copy of it with its firmware.
+cp "$exe" "$work/bin/"
+head -c "$size" /dev/urandom > "$work/bin/VIDorud.bin"
 head -c 65536 /dev/urandom > "$work/ref/VIDorud.bin"
 
 # The modem's TFTP service takes a free port, reached only through the relay.
@@ -111,8 +114,9 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 display=":$(head -n1 "$work/display")"
 export DISPLAY=$display
 
-ip netns exec "$NETNS_PC" env DISPLAY="$display" PATH="/usr/bin:/bin" \
-  sh -c 'cd "$1" && exec "$2"' walk "$work/pc" "$exe" >"$work/wizard.log" 2>&1 &
+ip netns exec "$NETNS_PC" env DISPLAY="$display" PATH="/usr/bin:/bin" XDG_RUNTIME_DIR="$work/run" \
+  XDG_STATE_HOME="$work/state" sh -c 'cd "$1" && exec "$2"' walk "$work/pc" "$work/bin/$(basename "$exe")" \
+  >"$work/wizard.log" 2>&1 &
 wizard=$!
 
 win=""
@@ -156,7 +160,7 @@ wait "$watching" || fail "the window was not redrawn in time during the upload"
 wait_for_file "$work/store/VIDorud.bin" 1200 || fail "the modem stored no firmware"
 ms=$((($(date +%s%N) - started) / 1000000))
 watcher after after || fail "the page after the upload did not show"
-want=$(sha256sum < "$work/pc/VIDorud.bin" | cut -d' ' -f1)
+want=$(sha256sum < "$work/bin/VIDorud.bin" | cut -d' ' -f1)
 got=$(sha256sum < "$work/store/VIDorud.bin" | cut -d' ' -f1)
 [ "$want" = "$got" ] || fail "stored image $got differs from VIDorud.bin $want"
 echo "upload of $size bytes through the relay took about $ms ms"

@@ -14,9 +14,12 @@
 # which tests/e2e-wine/walk-wine.sh puts together for the Windows program
 # under Wine. The steps share these variables: exe, sim, shots (the
 # screenshot folder, or empty), work (the run's folder), walk_dir (the
-# current walk's folder in it, with pc/ the wizard's working folder, bin/
-# the folder of restart.exe, store/ the modem's), wizard, modem, xvfb (the
-# processes started), win (the wizard's window).
+# current walk's folder in it, with pc/ the wizard's working folder, which
+# holds a VIDorud.bin that must never be sent; bin/ the program's folder: a
+# copy of the program, its VIDorud.bin and restart.exe; store/ the modem's;
+# run/ and state/ the session's runtime and state folders, so no other walk
+# counts as a copy already running), wizard, modem, xvfb (the processes
+# started), win (the wizard's window).
 set -euo pipefail
 walk_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=../../scripts/lib/netns.sh
@@ -58,8 +61,16 @@ walk_wait_for() {  # walk_wait_for PATH TENTHS: whether PATH is there in time
 # walk_case DIR: the folders of a walk (see above).
 walk_case() {
   walk_dir=$1
-  mkdir -p "$walk_dir/pc" "$walk_dir/bin" "$walk_dir/store"
+  mkdir -p "$walk_dir/pc" "$walk_dir/bin" "$walk_dir/store" "$walk_dir/run" "$walk_dir/state"
+  chmod 700 "$walk_dir/run"
+  # The wizard reads the firmware beside itself, never from where it is
+  # started: this one must not reach the modem.
+  head -c 1000 /dev/zero | tr '\0' 'w' > "$walk_dir/pc/VIDorud.bin"
+  cp "$exe" "$walk_dir/bin/"
 }
+
+# The program as the walk starts it: its copy in bin/.
+walk_exe() { echo "$walk_dir/bin/$(basename "$exe")"; }
 
 walk_address() {  # walk_address A: A becomes one of the modem's addresses too
   ip -n "$NETNS_MODEM" addr replace "$1/24" dev "$walk_link"
@@ -102,7 +113,8 @@ walk_display() {
 # first on its PATH. walk-wine.sh starts it under Wine instead.
 walk_start_wizard() {
   ip netns exec "$NETNS_PC" env DISPLAY="$DISPLAY" PATH="$walk_dir/bin:/usr/bin:/bin" \
-    sh -c 'cd "$1" && exec "$2"' walk "$walk_dir/pc" "$exe" >"$walk_dir/wizard.log" 2>&1 &
+    XDG_RUNTIME_DIR="$walk_dir/run" XDG_STATE_HOME="$walk_dir/state" \
+    sh -c 'cd "$1" && exec "$2"' walk "$walk_dir/pc" "$(walk_exe)" >"$walk_dir/wizard.log" 2>&1 &
   wizard=$!
 }
 
@@ -175,7 +187,7 @@ walk_ended() {  # the wizard has ended, once its last button was clicked
 walk_verify() {
   walk_wait_for "$walk_dir/bin/restart-ran" 50 || fail "Finish did not start restart.exe"
   local want got
-  want=$(sha256sum < "$walk_dir/pc/VIDorud.bin" | cut -d' ' -f1)
+  want=$(sha256sum < "$walk_dir/bin/VIDorud.bin" | cut -d' ' -f1)
   got=$(sha256sum < "$walk_dir/store/VIDorud.bin" | cut -d' ' -f1)
   [ "$want" = "$got" ] || fail "stored image $got differs from VIDorud.bin $want"
   echo "modem stored VIDorud.bin at $1: sha256 $got"
@@ -208,7 +220,7 @@ walk_x11_main() {
     address=$custom
   fi
   walk_case "$work"
-  head -c "$size" /dev/urandom > "$walk_dir/pc/VIDorud.bin"
+  head -c "$size" /dev/urandom > "$walk_dir/bin/VIDorud.bin"
   cat > "$walk_dir/bin/restart.exe" <<'SCRIPT'
 #!/bin/sh
 # Stands in for the restart program: notes that the wizard started it.

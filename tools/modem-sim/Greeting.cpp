@@ -28,6 +28,7 @@ constexpr KindName kKindNames[] = {
     {GreetingKind::WrongModem, "wrong-modem"}, {GreetingKind::Silent, "silent"},
     {GreetingKind::Refuse, "refuse"},         {GreetingKind::Late, "late"},
     {GreetingKind::OptionsOnly, "options-only"}, {GreetingKind::Reset, "reset"},
+    {GreetingKind::NulFirst, "nul-first"},
 };
 
 }  // namespace
@@ -65,6 +66,8 @@ std::string Greeting::Banner(GreetingKind kind) {
       // Carries the current firmware tag on purpose: the tag alone must not pass.
       return "\r\nKestrel KR-200 Cable Router\r\nKestrel Networks Gateway - firmware "
              "B07\r\n\r\nUsername: ";
+    case GreetingKind::NulFirst:
+      return std::string("\0Welcome to Hollin\r\n", 20);
     case GreetingKind::Silent:
     case GreetingKind::Refuse:
     case GreetingKind::OptionsOnly:

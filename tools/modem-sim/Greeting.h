@@ -10,8 +10,9 @@ namespace modemsim {
 
 // Late: the upgrade-due greeting, but only after the wizard's pause is over.
 // OptionsOnly: the option requests and no text. Reset: the connection is
-// accepted and at once reset.
-enum class GreetingKind { UpToDate, UpgradeDue, WrongModem, Silent, Refuse, Late, OptionsOnly, Reset };
+// accepted and at once reset. NulFirst: the greeting of the right modem
+// behind a NUL byte, which ends the text a text box shows.
+enum class GreetingKind { UpToDate, UpgradeDue, WrongModem, Silent, Refuse, Late, OptionsOnly, Reset, NulFirst };
 
 class Greeting {
  public:

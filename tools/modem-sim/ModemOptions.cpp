@@ -91,7 +91,7 @@ std::string ModemOptions::Usage() {
          "  --telnet-port N    Telnet port (default 23; 0 = any free port)\n"
          "  --tftp-port N      TFTP port (default 69; 0 = any free port)\n"
          "  --greeting KIND    up-to-date | upgrade-due | wrong-modem | silent | refuse |\n"
-         "                     late | options-only | reset\n"
+         "                     late | options-only | reset | nul-first\n"
          "  --split-greeting   send the greeting in two segments\n"
          "  --split-delay MS   pause before the second segment (default 300)\n"
          "  --store DIR        folder for received files (default: current folder)\n"
