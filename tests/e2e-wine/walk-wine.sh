@@ -75,7 +75,7 @@ for tool in "${tools[@]}"; do
   exit 2
 done
 for c in ${cases//,/ }; do
-  case "$c" in upgrade|custom|up-to-date|wrong-modem|not-detected|no-modem) ;;
+  case "$c" in upgrade|custom|up-to-date|wrong-modem|not-detected|no-modem|nul-greeting|missing-firmware) ;;
     *) echo "walk-wine: unknown case $c" >&2; exit 2 ;; esac
 done
 [ "$(id -u)" = 0 ] || { echo "walk-wine: needs root, for the network namespaces" >&2; exit 2; }
@@ -180,17 +180,26 @@ reference_of() {
 }
 
 # walk_error_box LOGGED: an error box shows over the window (a second window
-# with the form's caption); Enter closes it; the support log in the prefix
-# has the line LOGGED.
+# with the form's caption) and stays over it, with the keyboard, when the
+# window is clicked (a box that is not the window's own loses both); Enter
+# closes it; the support log in the prefix has the line LOGGED.
 walk_error_box() {
-  local boxes=""
+  local boxes="" box
   for _ in $(seq 100); do
     boxes=$(xdotool search --name "^Orvane Vexmor Firmware Upgrade Software$" 2>/dev/null | grep -vx "$win" || true)
     [ -n "$boxes" ] && break
     sleep 0.1
   done
   [ -n "$boxes" ] || fail "$kind: no error box showed ($1)"
-  xdotool key --window "$(echo "$boxes" | head -n1)" Return
+  box=$(echo "$boxes" | head -n1)
+  xdotool mousemove --window "$win" 60 200 click 1
+  sleep 0.5
+  # xwininfo lists the screen's windows from the top down.
+  local order
+  order=$(xwininfo -root -children | grep -oiE "^ +0x[0-9a-f]+" | tr -d ' ' |
+    grep -nxiE "$(printf '0x%x' "$box")|$(printf '0x%x' "$win")" | cut -d: -f2 | head -n1)
+  [ "$order" = "$(printf '0x%x' "$box")" ] || fail "$kind: the error box fell behind the window when it was clicked"
+  xdotool key --window "$box" Return
   local closed=0
   for _ in $(seq 50); do
     [ -z "$(xdotool search --name "^Orvane Vexmor Firmware Upgrade Software$" 2>/dev/null | grep -vx "$win")" ] &&
@@ -219,10 +228,14 @@ walk_page() {
   shot "$1"
 }
 
-expect_page() {  # expect_page NAME
+# expect_page NAME [focused-next]: with focused-next, the Next button (which
+# the walk clicked, so it has the focus mark the reference lacks) is not
+# compared.
+expect_page() {
   local reference verdict="" masks=() deadline=$((SECONDS + 10))
   reference=$(reference_of "$1")
   [ "$1" != transfer ] || masks=(--mask "$bar_x,$bar_y,$bar_w,$bar_h")
+  [ "${2:-}" != focused-next ] || masks=(--mask "362,536,84,28")
   while :; do
     if import -window "$win" -depth 8 "ppm:$work/window.ppm" 2>/dev/null &&
        verdict=$("$compare" "$work/window.ppm" "$reference" "${masks[@]}"); then
@@ -276,7 +289,7 @@ for kind in ${cases//,/ }; do
     missing-firmware)
       next
       walk_error_box "VIDorud.bin: refused, not found"
-      expect_page result
+      expect_page result focused-next
       finish
       walk_ended
       ;;
