@@ -8,7 +8,12 @@
 #
 # usage: walk-x11.sh --exe WIZARD --sim MODEM_SIM [--custom 10.1.1.N]
 #                    [--shots DIR] [--display :N] [--ns SUFFIX] [--size BYTES]
+#                    [--box-check]
 # Without --display a private Xvfb is started. Needs root (namespaces).
+# --box-check runs a window manager (openbox) on the private display and
+# first presses Next with VIDorud.bin away: the error box shows, stays above
+# the window when its caption is clicked, and takes the Enter that follows;
+# then the file is put back and the upgrade goes on.
 #
 # Sourced, it only defines the steps of a walk (walk_* and a few helpers),
 # which tests/e2e-wine/walk-wine.sh puts together for the Windows program
@@ -41,7 +46,7 @@ walk_setup() {
 }
 
 walk_cleanup() {
-  for p in $wizard $modem $xvfb; do kill "$p" 2>/dev/null || true; done
+  for p in $wizard $modem ${wm:-} $xvfb; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   netns_down
   rm -rf "$work"
@@ -193,9 +198,52 @@ walk_verify() {
   echo "modem stored VIDorud.bin at $1: sha256 $got"
 }
 
+# walk_window_manager: openbox on the display, once it manages the screen.
+walk_window_manager() {
+  openbox --sm-disable >"$work/wm.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  fail "the window manager did not start: $(cat "$work/wm.log")"
+}
+
+# walk_box_check: Next with the firmware away shows the error box; a click
+# on the window's caption leaves the box on top, and Enter closes it.
+walk_box_check() {
+  mv "$walk_dir/bin/VIDorud.bin" "$walk_dir/bin/VIDorud.bin.away"
+  next
+  local box=""
+  for _ in $(seq 100); do
+    box=$(xdotool search --name "^Orvane Vexmor Firmware Upgrade Software$" 2>/dev/null | grep -vx "$win" | head -n1 || true)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no error box showed for the missing firmware"
+  [ -z "$shots" ] || import -window root "$shots/error-box-screen.png"
+  xdotool mousemove --window "$win" 150 -8 click 1  # the caption, above the client area
+  sleep 0.5
+  # The window manager's stacking, bottom to top: the box is above the window.
+  local stack above
+  stack=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -oE "0x[0-9a-f]+" | while read -r id; do printf '%d\n' "$id"; done)
+  above=$(echo "$stack" | grep -nxE "$box|$win" | tail -n1 | cut -d: -f2)
+  [ "$above" = "$box" ] || fail "the error box fell behind the window when its caption was clicked"
+  xdotool key Return
+  for _ in $(seq 50); do
+    xdotool search --name "^Orvane Vexmor Firmware Upgrade Software$" 2>/dev/null | grep -qvx "$win" || break
+    sleep 0.1
+  done
+  if xdotool search --name "^Orvane Vexmor Firmware Upgrade Software$" 2>/dev/null | grep -qvx "$win"; then
+    fail "Enter did not close the error box"
+  fi
+  [ -z "$(ls -A "$walk_dir/store")" ] || fail "the modem stored something although the firmware was missing"
+  mv "$walk_dir/bin/VIDorud.bin.away" "$walk_dir/bin/VIDorud.bin"
+}
+
 walk_x11_main() {
   exe="" sim="" shots=""
-  local custom="" display="" suffix="w$$" size=1048576
+  local custom="" display="" suffix="w$$" size=1048576 box_check=0
   while [ $# -gt 0 ]; do
     case "$1" in
       --exe) exe=$2; shift 2 ;;
@@ -205,6 +253,7 @@ walk_x11_main() {
       --display) display=$2; shift 2 ;;
       --ns) suffix=$2; shift 2 ;;
       --size) size=$2; shift 2 ;;
+      --box-check) box_check=1; shift ;;
       *) echo "walk-x11: unknown option $1" >&2; exit 2 ;;
     esac
   done
@@ -230,9 +279,11 @@ SCRIPT
 
   walk_modem upgrade-due "$address"
   walk_display "$display"
+  [ "$box_check" = 0 ] || walk_window_manager
   walk_start_wizard
   walk_window
   walk_to_result "$custom"
+  [ "$box_check" = 0 ] || walk_box_check
   walk_upgrade
   walk_verify "$address"
   echo "firmware verified"

@@ -375,6 +375,13 @@ class TX11Display : public TDisplayBackend {
     Atom dialog = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     XChangeProperty(display_, w.xwin, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog),
                     1);
+    if (w.role.owner) {
+      // Modal for its owner: the window manager sends the owner's focus here.
+      Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+      Atom modal = XInternAtom(display_, "_NET_WM_STATE_MODAL", False);
+      XChangeProperty(display_, w.xwin, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&modal),
+                      1);
+    }
     // The window manager hints of the Motif convention: flags, functions,
     // decorations, input mode, status.
     constexpr unsigned long kFunctionsAndDecorations = 1 | 2;
@@ -451,6 +458,7 @@ class TX11Display : public TDisplayBackend {
         break;
       case ButtonPress:
       case ButtonRelease:
+        if (PassToDialog(hwnd)) break;
         if (ev.xbutton.button != Button1) break;
         app.PostMessage(hwnd, ev.type == ButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP, Modifiers(ev.xbutton.state),
                         MakeLParam(ev.xbutton.x, ev.xbutton.y));
@@ -459,6 +467,11 @@ class TX11Display : public TDisplayBackend {
         app.PostMessage(hwnd, WM_MOUSEMOVE, Modifiers(ev.xmotion.state), MakeLParam(ev.xmotion.x, ev.xmotion.y));
         break;
       case KeyPress:
+        // A key that reached the window while its dialog shows is the dialog's.
+        if (HWND dialog = PassToDialog(hwnd)) {
+          HandleKey(app, dialog, w, ev.xkey);
+          break;
+        }
         HandleKey(app, hwnd, w, ev.xkey);
         break;
       case KeyRelease: {
@@ -482,6 +495,7 @@ class TX11Display : public TDisplayBackend {
         }
         break;
       case FocusIn:
+        if (PassToDialog(hwnd)) break;
         if (w.ic) XSetICFocus(w.ic);
         break;
       case FocusOut:
@@ -490,6 +504,22 @@ class TX11Display : public TDisplayBackend {
       default:
         break;
     }
+  }
+
+  // While a window's own dialog shows, the window itself takes no input: a
+  // click on it or the keyboard given to it goes to the dialog, which is
+  // raised, as on Windows.
+  HWND PassToDialog(HWND owner) {
+    for (auto& [handle, d] : windows_) {
+      if (!d.role.dialog || d.role.owner != owner || !d.visible || !d.xwin) continue;
+      XRaiseWindow(display_, d.xwin);
+      XWindowAttributes attrs{};
+      if (XGetWindowAttributes(display_, d.xwin, &attrs) && attrs.map_state == IsViewable)
+        XSetInputFocus(display_, d.xwin, RevertToParent, CurrentTime);
+      XFlush(display_);
+      return handle;
+    }
+    return 0;
   }
 
   void HandleKey(TApplication& app, HWND hwnd, Win& w, XKeyEvent& key) {
