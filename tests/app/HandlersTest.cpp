@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GreetingCase{"OtherCase", "welcome to hollin B07", kWrongModem, kWrong},
                       GreetingCase{"Empty", "", kWrongModem, kWrong},
                       GreetingCase{"NulEndsTheText", std::string("Welcome to Hollin\0 B07", 22), " ", kDue},
-                      GreetingCase{"NulBeforeTheName", std::string("Wel\0come to Hollin", 18), kWrongModem, kWrong}),
+                      GreetingCase{"NulBeforeTheName", std::string("Wel\0come to Hollin", 18), kWrongModem, kWrong},
+                      // Bytes arrived, none the text box can show: another device answered.
+                      GreetingCase{"NulFirst", std::string("\0Welcome to Hollin\r\n", 20), kWrongModem, kWrong}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, UpgradeDueAfterWrongModemKeepsTheMovedLabel) {
