@@ -2,7 +2,7 @@
 
 #include "app/BuildInfo.h"
 #include "app/SupportLog.h"
-#include "app/Unit1.h"
+#include "app/UpgradeForm.h"
 #include "framework/app/Application.h"
 #include "framework/controls/MessageBox.h"
 #include "framework/platform/Shell.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ModemProcess.h"
-#include "app/Unit1.h"
+#include "app/UpgradeForm.h"
 #include "framework/platform/display/HeadlessDisplay.h"
 
 namespace e2e {
