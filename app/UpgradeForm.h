@@ -1,6 +1,9 @@
 #pragma once
 // The upgrade form: one window whose whole client area is a seven-page
 // wizard, with every control, text and event binding of the form definition.
+// The definition (components, their settings, the bindings) is in
+// UpgradeFormDefinition.cpp, the handlers in UpgradeFormHandlers.cpp;
+// docs/NAMING.md maps the component names to what they show.
 //
 // The handlers act on the controls only through UpgradeView and keep no
 // state of their own: the connection choice, the modem probe and the
@@ -118,7 +121,8 @@ class TForm1 : public fw::TForm {
   void Wizard1CancelButtonClick(fw::TComponent* Sender);
 
  private:
-  // The stored definition: creates every component with its settings.
+  // The stored definition (UpgradeFormDefinition.cpp): creates every
+  // component with its settings.
   void CreateComponents();
   void CreatePages();
   void CreateLogos();
@@ -131,6 +135,7 @@ class TForm1 : public fw::TForm {
   void CreateProtocolComponents();
   void WireEvents();
 
+  // Helpers of the handlers (UpgradeFormHandlers.cpp).
   // The result page's three probe outcomes and the not-detected state.
   void ShowUpToDate();
   void ShowUpgradeDue();
