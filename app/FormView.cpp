@@ -85,7 +85,7 @@ void TFormView::SetEnabledButtons(ui::TWizardButtonSet buttons) {
   if (ui::TWizardCustomPage* page = form_.Wizard1->ActivePage()) page->SetEnabledButtons(buttons);
 }
 
-void TFormView::ActivatePage(int index) { form_.Wizard1->Pages().Items(index)->Show(); }
+void TFormView::ActivatePage(TUpgradePage page) { form_.Wizard1->Pages().Items(PageIndex(page))->Show(); }
 
 void TFormView::SelectNextPage() { form_.Wizard1->SelectNextPage(); }
 

@@ -34,7 +34,7 @@ class TForm1 : public fw::TForm {
   explicit TForm1(fw::TComponent* owner);
   std::string ClassName() const override { return "TForm1"; }
 
-  // The wizard and its pages, in list order.
+  // The wizard and its pages, in list order (TUpgradePage: the page ids).
   ui::TWizard* Wizard1 = nullptr;
   ui::TWizardWelcomePage* WizardWelcomePage1 = nullptr;  // 0 welcome
   ui::TWizardInteriorPage* WizardInteriorPage1 = nullptr;  // 1 connection

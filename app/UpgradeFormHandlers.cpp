@@ -262,7 +262,7 @@ void TForm1::ShowNotDetected() {
   View().SetVisible(V::Label18, false);
 }
 
-void TForm1::WizardInteriorPage5NextButtonClick(fw::TComponent*, bool&) { View().ActivatePage(kTransferPageIndex); }
+void TForm1::WizardInteriorPage5NextButtonClick(fw::TComponent*, bool&) { View().ActivatePage(TUpgradePage::Transfer); }
 
 void TForm1::WizardInteriorPage5BackButtonClick(fw::TComponent*, bool&) {
   View().ClearItemIndex(O::RadioGroup1);
@@ -281,7 +281,7 @@ void TForm1::WizardInteriorPage4BackButtonClick(fw::TComponent*, bool&) {
   // then moves on from the flashing-lights page to the connection page,
   // whose enter handler clears the options again.
   View().SetChecked(O::RadioGroup3, true);
-  View().ActivatePage(kFlashingPageIndex);
+  View().ActivatePage(TUpgradePage::FlashingLights);
 }
 
 void TForm1::WizardInteriorPage4FinishButtonClick(fw::TComponent*, bool&) { View().Terminate(); }
@@ -384,7 +384,7 @@ void TForm1::FinishAndRestart() {
   View().Terminate();
 }
 
-void TForm1::WizardInteriorPage6BackButtonClick(fw::TComponent*, bool&) { View().ActivatePage(kFlashingPageIndex); }
+void TForm1::WizardInteriorPage6BackButtonClick(fw::TComponent*, bool&) { View().ActivatePage(TUpgradePage::FlashingLights); }
 
 void TForm1::WizardInteriorPage6FinishButtonClick(fw::TComponent*, bool&) { FinishAndRestart(); }
 

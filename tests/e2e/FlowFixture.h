@@ -57,7 +57,7 @@ class FlowTest : public ::testing::Test {
   void Type(const std::string& text);
   // Welcome Next, then connection Next: the probe runs.
   void ProbeFromWelcome();
-  int Page() const;
+  TUpgradePage Page() const;
   ResultState Result() const;
   bool RestartRan(int wait_ms) const;
   // Replaces the firmware file beside the program.
