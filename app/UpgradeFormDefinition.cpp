@@ -126,6 +126,7 @@ void TForm1::CreatePages() {
     field->SetTitle(title);
     field->SetSubtitle(subtitle);
   };
+  // The wizard's page list, in the order of the page ids (TUpgradePage).
   page(WizardWelcomePage1, "WizardWelcomePage1", "Welcome", product);
   page(WizardInteriorPage1, "WizardInteriorPage1", "Select your connection", product);
   page(WizardInteriorPage5, "WizardInteriorPage5", "Flashing modem lights", "Network setup");
