@@ -16,4 +16,6 @@ enum class TUpgradePage : int {
 
 constexpr int kUpgradePageCount = static_cast<int>(TUpgradePage::Final) + 1;
 
-constexpr int PageIndex(TUpgradePage page) { return static_cast<int>(page); }
+constexpr int PageIndex(TUpgradePage page) {
+  return static_cast<int>(page);
+}

@@ -23,7 +23,8 @@ class GreetingTable : public ::testing::TestWithParam<GreetingRow> {};
 TEST_P(GreetingTable, GivesTheState) {
   const GreetingRow& row = GetParam();
   EXPECT_EQ(ClassifyGreeting(row.bytes), row.state)
-      << "got " << GreetingName(ClassifyGreeting(row.bytes)) << ", want " << GreetingName(row.state);
+      << "got " << GreetingName(ClassifyGreeting(row.bytes)) << ", want "
+      << GreetingName(row.state);
 }
 
 using std::string_literals::operator""s;
@@ -42,8 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         GreetingRow{"TagInALongerWord", "Welcome to Hollin B0715", kUpToDate},
         GreetingRow{"OtherTag", "Welcome to Hollin B7 B08", kUpgradeDue},
         // Extra text around the greeting: option negotiation, a prompt.
-        GreetingRow{"AfterTelnetOptions", "\xff\xfb\x01\xff\xfb\x03Welcome to Hollin B05\r\n", kUpgradeDue},
-        GreetingRow{"InsideOtherText", "ADSL router\r\nWelcome to Hollin firmware B07 ready\r\n# ", kUpToDate},
+        GreetingRow{"AfterTelnetOptions", "\xff\xfb\x01\xff\xfb\x03Welcome to Hollin B05\r\n",
+                    kUpgradeDue},
+        GreetingRow{"InsideOtherText", "ADSL router\r\nWelcome to Hollin firmware B07 ready\r\n# ",
+                    kUpToDate},
         // Partial greetings: a greeting cut short is not the right modem.
         GreetingRow{"PartialName", "Welcome to Holl", kWrongModem},
         GreetingRow{"PartialTag", "Welcome to Hollin B0", kUpgradeDue},
