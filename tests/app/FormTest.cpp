@@ -49,6 +49,8 @@ struct PageCase {
   TWizardButtonSet enabled;
   TWizardButtonSet visible;
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
 class Pages : public FormTest, public ::testing::WithParamInterface<PageCase> {};
 
@@ -94,6 +96,8 @@ struct BarCase {
   std::vector<std::pair<TWizardButtonKind, int>> lefts;
   TWizardButtonKind default_button;
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
 
 class ButtonBars : public FormTest, public ::testing::WithParamInterface<BarCase> {};
 
@@ -188,6 +192,8 @@ struct ControlCase {
   bool bold;
   const char* caption;  // null: not checked
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
 
 class Controls : public FormTest, public ::testing::WithParamInterface<ControlCase> {};
 

@@ -17,6 +17,8 @@ struct GreetingRow {
   std::string bytes;
   TGreeting state;
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const GreetingRow& c, std::ostream* os) { *os << c.name; }
 
 class GreetingTable : public ::testing::TestWithParam<GreetingRow> {};
 

@@ -20,6 +20,8 @@ struct GreetingCase {
   const char* caption;  // of Label5
   TWizardButtonSet buttons;
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const GreetingCase& c, std::ostream* os) { *os << c.name; }
 
 class Greetings : public FormTest, public ::testing::WithParamInterface<GreetingCase> {};
 

@@ -317,6 +317,8 @@ struct FirmwareCase {
   FirmwareFault fault;
   const char* first_line;  // of the box; the full path follows
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const FirmwareCase& c, std::ostream* os) { *os << c.name; }
 
 class FirmwareErrors : public FlowTest, public ::testing::WithParamInterface<FirmwareCase> {};
 

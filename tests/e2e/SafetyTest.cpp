@@ -206,6 +206,8 @@ struct AddressCase {
   std::vector<const char*> modems;  // all due for an upgrade
   const char* written;              // the one that must store it; null: none
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
 
 class AddressTexts : public Safety, public ::testing::WithParamInterface<AddressCase> {};
 
@@ -256,6 +258,8 @@ struct NameCase {
   const char* name;
   uint32_t second_answer;
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class NameAnswers : public Safety, public ::testing::WithParamInterface<NameCase> {};
 
