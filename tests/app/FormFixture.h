@@ -12,6 +12,7 @@
 #include "framework/platform/display/HeadlessDisplay.h"
 #include "image/GIFImage.h"
 #include "tests/app/PrivateNetwork.h"
+#include "tests/app/UpgradePagePrint.h"
 #include "ui/WizardButtons.h"
 
 namespace apptest {

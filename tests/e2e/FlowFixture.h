@@ -16,6 +16,7 @@
 
 #include "ModemProcess.h"
 #include "app/UpgradeForm.h"
+#include "tests/app/UpgradePagePrint.h"
 #include "framework/platform/display/HeadlessDisplay.h"
 
 namespace e2e {

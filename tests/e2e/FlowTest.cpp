@@ -399,20 +399,27 @@ TEST_F(Transfer, PinnedBuildWritesItsOwnFirmware) {
 
 // ---- Cancel on the pages that show it before any probe ----
 
-class Cancel : public FlowTest, public ::testing::WithParamInterface<TUpgradePage> {};
+struct CancelCase {
+  const char* name;
+  TUpgradePage page;
+};
+// Its name, where ctest and gtest print the case.
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+class Cancel : public FlowTest, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(Cancel, EndsTheProgramAtOnce) {
-  for (int i = 0; i < PageIndex(GetParam()); ++i) ClickButton(bkNext);
-  ASSERT_EQ(Page(), GetParam());
+  for (int i = 0; i < PageIndex(GetParam().page); ++i) ClickButton(bkNext);
+  ASSERT_EQ(Page(), GetParam().page);
   ClickButton(bkCancel);
   EXPECT_TRUE(Terminated());
   EXPECT_FALSE(RestartRan(100));
 }
 
-INSTANTIATE_TEST_SUITE_P(Flow, Cancel, ::testing::Values(TUpgradePage::Welcome, TUpgradePage::Connection),
-                         [](const auto& info) {
-                           return std::string(info.param == TUpgradePage::Welcome ? "Welcome" : "Connection");
-                         });
+INSTANTIATE_TEST_SUITE_P(Flow, Cancel,
+                         ::testing::Values(CancelCase{"Welcome", TUpgradePage::Welcome},
+                                           CancelCase{"Connection", TUpgradePage::Connection}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
