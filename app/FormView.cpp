@@ -2,7 +2,7 @@
 
 #include "app/BuildInfo.h"
 #include "app/SupportLog.h"
-#include "app/Unit1.h"
+#include "app/UpgradeForm.h"
 #include "framework/app/Application.h"
 #include "framework/controls/MessageBox.h"
 #include "framework/platform/Shell.h"
@@ -85,7 +85,7 @@ void TFormView::SetEnabledButtons(ui::TWizardButtonSet buttons) {
   if (ui::TWizardCustomPage* page = form_.Wizard1->ActivePage()) page->SetEnabledButtons(buttons);
 }
 
-void TFormView::ActivatePage(int index) { form_.Wizard1->Pages().Items(index)->Show(); }
+void TFormView::ActivatePage(TUpgradePage page) { form_.Wizard1->Pages().Items(PageIndex(page))->Show(); }
 
 void TFormView::SelectNextPage() { form_.Wizard1->SelectNextPage(); }
 

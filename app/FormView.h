@@ -32,7 +32,7 @@ class TFormView : public UpgradeView {
   void SetResultButtons(ui::TWizardButtonSet buttons) override;
   ui::TWizardButtonSet EnabledButtons() const override;
   void SetEnabledButtons(ui::TWizardButtonSet buttons) override;
-  void ActivatePage(int index) override;
+  void ActivatePage(TUpgradePage page) override;
   void SelectNextPage() override;
   void SelectFirstPage() override;
   void SelectLastPage() override;

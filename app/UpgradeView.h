@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Firmware.h"
+#include "app/UpgradePage.h"
 
 #include "ui/WizardTypes.h"
 
@@ -20,9 +21,6 @@ enum class TViewControl {
 
 // The three one-item radio groups: Ethernet, custom address, flashing lights.
 enum class TViewOption { RadioGroup1, RadioGroup2, RadioGroup3 };
-
-// Indexes in the wizard's page list that the handlers name.
-enum : int { kFlashingPageIndex = 2, kTransferPageIndex = 4 };
 
 class UpgradeView {
  public:
@@ -47,7 +45,7 @@ class UpgradeView {
   // EnabledButtons of the active page.
   virtual ui::TWizardButtonSet EnabledButtons() const = 0;
   virtual void SetEnabledButtons(ui::TWizardButtonSet buttons) = 0;
-  virtual void ActivatePage(int index) = 0;
+  virtual void ActivatePage(TUpgradePage page) = 0;
   virtual void SelectNextPage() = 0;
   virtual void SelectFirstPage() = 0;
   virtual void SelectLastPage() = 0;

@@ -60,7 +60,7 @@ TEST_F(FormTest, EveryLabelShowsItsWholeText) {
                              CaptionState{"wrong modem", "login: "}}) {
     if (state.greeting) form_->Telnet1DataIn(form_->Telnet1, state.greeting);
     for (int p = 0; p < form_->Wizard1->PageCount(); ++p) {
-      GoToPage(p);  // a page has its size only while it is shown
+      GoToPage(TUpgradePage(p));  // a page has its size only while it is shown
       ui::TWizardCustomPage* page = form_->Wizard1->ActivePage();
       for (int i = 0; i < page->ControlCount(); ++i) {
         const auto* label = dynamic_cast<const fw::TLabel*>(page->Controls(i));

@@ -15,15 +15,15 @@ std::string ReadFile(const std::string& path) {
 }
 
 struct DocsPage {
-  int index;
+  TUpgradePage page;
   const char* file;
 };
 
 TEST_F(FormTest, DocsPicturesMatchTheHeadlessRendering) {
   const bool update = std::getenv("UW_UPDATE_DOCS") != nullptr;
-  for (DocsPage page : {DocsPage{0, "welcome.png"}, DocsPage{1, "connection.png"}, DocsPage{3, "result.png"},
-                        DocsPage{4, "transfer.png"}}) {
-    GoToPage(page.index);
+  for (DocsPage page : {DocsPage{TUpgradePage::Welcome, "welcome.png"}, DocsPage{TUpgradePage::Connection, "connection.png"},
+                        DocsPage{TUpgradePage::Result, "result.png"}, DocsPage{TUpgradePage::Transfer, "transfer.png"}}) {
+    GoToPage(page.page);
     const std::string docs = std::string(UW_SOURCE_DIR) + "/docs/" + page.file;
     if (update) {
       display_->SaveWindowPng(Window(), docs);

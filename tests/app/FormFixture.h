@@ -6,11 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "app/Unit1.h"
+#include "app/UpgradeForm.h"
+#include "app/UpgradePage.h"
 #include "framework/app/Application.h"
 #include "framework/platform/display/HeadlessDisplay.h"
 #include "image/GIFImage.h"
 #include "tests/app/PrivateNetwork.h"
+#include "tests/app/UpgradePagePrint.h"
 #include "ui/WizardButtons.h"
 
 namespace apptest {
@@ -45,9 +47,10 @@ class FormTest : public ::testing::Test {
     display_->Click(Window(), o.X + b->Width() / 2, o.Y + b->Height() / 2);
     Pump();
   }
-  // Makes page index the active page through the wizard's own navigation,
+  // Makes the page the active one through the wizard's own navigation,
   // without the probe and the transfer (the e2e tests run those).
-  void GoToPage(int index) {
+  void GoToPage(TUpgradePage page) {
+    const int index = PageIndex(page);
     ui::TWizard* w = form_->Wizard1;
     auto exit = std::move(form_->WizardInteriorPage1->OnExitPage);
     auto shown = std::move(form_->WizardInteriorPage2->OnPage);
@@ -59,6 +62,8 @@ class FormTest : public ::testing::Test {
     form_->WizardInteriorPage2->OnPage = std::move(shown);
     Pump();
   }
+
+  TUpgradePage ShownPage() const { return TUpgradePage(form_->Wizard1->ActiveIndex()); }
 
   fw::THeadlessDisplay* display_ = nullptr;
   TForm1* form_ = nullptr;

@@ -41,7 +41,7 @@ TEST_F(FormTest, StartsCentredOnTheWelcomePage) {
 }
 
 struct PageCase {
-  int index;
+  TUpgradePage page;
   const char* name;
   const char* class_name;
   const char* title;
@@ -49,12 +49,14 @@ struct PageCase {
   TWizardButtonSet enabled;
   TWizardButtonSet visible;
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
 class Pages : public FormTest, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(Pages, StoredSettings) {
   const PageCase& c = GetParam();
-  TWizardCustomPage* page = form_->Wizard1->Pages().Items(c.index);
+  TWizardCustomPage* page = form_->Wizard1->Pages().Items(PageIndex(c.page));
   EXPECT_EQ(page->Name(), c.name);
   EXPECT_EQ(page->ClassName(), c.class_name);
   EXPECT_EQ(page->Title(), c.title);
@@ -79,20 +81,23 @@ TEST_P(Pages, StoredSettings) {
 constexpr const char* kProduct = "Vexmor 318K Firmware Upgrade Software";
 INSTANTIATE_TEST_SUITE_P(
     Form, Pages,
-    ::testing::Values(PageCase{0, "WizardWelcomePage1", "TWizardWelcomePage", "Welcome", kProduct, 123, 40},
-                      PageCase{1, "WizardInteriorPage1", "TWizardInteriorPage", "Select your connection", kProduct, 127, 44},
-                      PageCase{2, "WizardInteriorPage5", "TWizardInteriorPage", "Flashing modem lights", "Network setup", 127, 44},
-                      PageCase{3, "WizardInteriorPage4", "TWizardInteriorPage", "Important", kProduct, 127, 44},
-                      PageCase{4, "WizardInteriorPage2", "TWizardInteriorPage", "Performing Upgrade", kProduct, 0, 0},
-                      PageCase{5, "WizardInteriorPage6", "TWizardInteriorPage", "Upgrade Complete", kProduct, 127, 20},
-                      PageCase{6, "WizardInteriorPage3", "TWizardInteriorPage", "Upgrade Complete.", kProduct, 16, 16}),
+    ::testing::Values(PageCase{TUpgradePage::Welcome, "WizardWelcomePage1", "TWizardWelcomePage", "Welcome", kProduct, 123, 40},
+                      PageCase{TUpgradePage::Connection, "WizardInteriorPage1", "TWizardInteriorPage", "Select your connection", kProduct, 127, 44},
+                      PageCase{TUpgradePage::FlashingLights, "WizardInteriorPage5", "TWizardInteriorPage", "Flashing modem lights", "Network setup", 127, 44},
+                      PageCase{TUpgradePage::Result, "WizardInteriorPage4", "TWizardInteriorPage", "Important", kProduct, 127, 44},
+                      PageCase{TUpgradePage::Transfer, "WizardInteriorPage2", "TWizardInteriorPage", "Performing Upgrade", kProduct, 0, 0},
+                      PageCase{TUpgradePage::Completion, "WizardInteriorPage6", "TWizardInteriorPage", "Upgrade Complete", kProduct, 127, 20},
+                      PageCase{TUpgradePage::Final, "WizardInteriorPage3", "TWizardInteriorPage", "Upgrade Complete.", kProduct, 16, 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BarCase {
-  int page;
+  const char* name;
+  TUpgradePage page;
   std::vector<std::pair<TWizardButtonKind, int>> lefts;
   TWizardButtonKind default_button;
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
 
 class ButtonBars : public FormTest, public ::testing::WithParamInterface<BarCase> {};
 
@@ -110,49 +115,50 @@ TEST_P(ButtonBars, ShowTheStoredButtonsInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Form, ButtonBars,
-                         ::testing::Values(BarCase{1, {{bkBack, 289}, {bkNext, 366}, {bkCancel, 451}}, bkNext},
-                                           BarCase{2, {{bkBack, 289}, {bkNext, 366}, {bkCancel, 451}}, bkNext},
-                                           BarCase{3, {{bkBack, 289}, {bkNext, 366}, {bkCancel, 451}}, bkNext},
-                                           BarCase{5, {{bkBack, 375}, {bkFinish, 451}}, bkFinish},
-                                           BarCase{6, {{bkFinish, 451}}, bkFinish}));
+                         ::testing::Values(BarCase{"Connection", TUpgradePage::Connection, {{bkBack, 289}, {bkNext, 366}, {bkCancel, 451}}, bkNext},
+                                           BarCase{"FlashingLights", TUpgradePage::FlashingLights, {{bkBack, 289}, {bkNext, 366}, {bkCancel, 451}}, bkNext},
+                                           BarCase{"Result", TUpgradePage::Result, {{bkBack, 289}, {bkNext, 366}, {bkCancel, 451}}, bkNext},
+                                           BarCase{"Completion", TUpgradePage::Completion, {{bkBack, 375}, {bkFinish, 451}}, bkFinish},
+                                           BarCase{"Final", TUpgradePage::Final, {{bkFinish, 451}}, bkFinish}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // In the private namespace the probe fails at once: Next on the connection
 // page passes the flashing-lights page and lands on the result page; Back
 // there passes it again the other way.
 TEST_F(FormTest, NextAndBackWithPointerAndEnter) {
   ClickButton(bkNext);
-  EXPECT_EQ(form_->Wizard1->ActiveIndex(), 1);
+  EXPECT_EQ(ShownPage(), TUpgradePage::Connection);
   ClickButton(bkNext);
-  EXPECT_EQ(form_->Wizard1->ActiveIndex(), 3);
+  EXPECT_EQ(ShownPage(), TUpgradePage::Result);
   ClickButton(bkBack);
-  EXPECT_EQ(form_->Wizard1->ActiveIndex(), 1);
+  EXPECT_EQ(ShownPage(), TUpgradePage::Connection);
   display_->KeyPress(Window(), fw::VK_RETURN);  // Enter presses the default button
   Pump();
-  EXPECT_EQ(form_->Wizard1->ActiveIndex(), 3);
+  EXPECT_EQ(ShownPage(), TUpgradePage::Result);
 }
 
 TEST_F(FormTest, TransferPageHasNoButtonBar) {
-  GoToPage(4);
+  GoToPage(TUpgradePage::Transfer);
   EXPECT_EQ(form_->Wizard1->ButtonBarHeight(), 0);
   EXPECT_EQ(form_->WizardInteriorPage2->BoundsRect(), fw::Rect(0, 0, 534, 570));
   for (int k = 0; k < kWizardButtonKindCount; ++k) EXPECT_FALSE(Button(TWizardButtonKind(k))->Visible());
   // The page, not a divider, at the bottom rows.
   EXPECT_EQ(Pixel(10, 528), Px(fw::clBtnFace));
   EXPECT_EQ(Pixel(10, 569), Px(fw::clBtnFace));
-  GoToPage(5);
+  GoToPage(TUpgradePage::Completion);
   EXPECT_EQ(form_->Wizard1->ButtonBarHeight(), 42);
   EXPECT_EQ(form_->WizardInteriorPage6->Height(), 528);
 }
 
 TEST_F(FormTest, HeaderBandAndDividers) {
-  for (int page : {0, 1, 4}) {
+  for (TUpgradePage page : {TUpgradePage::Welcome, TUpgradePage::Connection, TUpgradePage::Transfer}) {
     GoToPage(page);
     // The right end of the band, clear of titles and logo.
-    for (int y = 0; y < 68; ++y) ASSERT_EQ(Pixel(522, y), Px(fw::clWindow)) << "page " << page << " row " << y;
+    for (int y = 0; y < 68; ++y) ASSERT_EQ(Pixel(522, y), Px(fw::clWindow)) << "page " << PageIndex(page) << " row " << y;
     EXPECT_EQ(Pixel(522, 68), Px(fw::clBtnShadow));
     EXPECT_EQ(Pixel(522, 69), Px(fw::clBtnHighlight));
   }
-  GoToPage(1);
+  GoToPage(TUpgradePage::Connection);
   EXPECT_EQ(Pixel(522, 70), Px(fw::clBtnFace));
   EXPECT_EQ(Pixel(5, 528), Px(fw::clBtnShadow)) << "button bar divider";
   EXPECT_EQ(Pixel(5, 529), Px(fw::clBtnHighlight));
@@ -186,6 +192,8 @@ struct ControlCase {
   bool bold;
   const char* caption;  // null: not checked
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
 
 class Controls : public FormTest, public ::testing::WithParamInterface<ControlCase> {};
 
@@ -263,7 +271,7 @@ TEST_F(FormTest, ProgressBarStoredSettingsAndGradient) {
   EXPECT_EQ(bar->Maximum(), 100);
   EXPECT_EQ(bar->Position(), 10);
   EXPECT_EQ(bar->DisplayText(), "10%");
-  GoToPage(4);
+  GoToPage(TUpgradePage::Transfer);
   // Page origin is the form's: the bar's column i + 1 is at x 81 + i.
   auto shade = [](int i, int w) {
     auto c = static_cast<uint8_t>(std::nearbyint(255.0 + i * (-255.0 / w)));
@@ -281,7 +289,7 @@ TEST_F(FormTest, ProgressBarStoredSettingsAndGradient) {
 }
 
 TEST_F(FormTest, ProgressBarReachesTheScreenWithoutTheLoop) {
-  GoToPage(4);
+  GoToPage(TUpgradePage::Transfer);
   TGradientProgress* bar = form_->ProgressBar;
   bar->SetMaximum(1000);
   bar->SetPosition(0);
@@ -298,13 +306,13 @@ TEST_F(FormTest, ProgressBarReachesTheScreenWithoutTheLoop) {
 }
 
 TEST_F(FormTest, ClosingTheWindowEndsTheProgram) {
-  for (int page : {0, 4}) {
+  for (TUpgradePage page : {TUpgradePage::Welcome, TUpgradePage::Transfer}) {
     GoToPage(page);
     fw::Application->SendMessage(Window(), fw::WM_CLOSE, 0, 0);
     fw::TMsg msg;
     bool quit = false;
     while (fw::Application->PeekMessage(msg)) quit = quit || msg.message == fw::WM_QUIT;
-    EXPECT_TRUE(quit || fw::Application->Terminated()) << "page " << page;
+    EXPECT_TRUE(quit || fw::Application->Terminated()) << "page " << PageIndex(page);
   }
 }
 

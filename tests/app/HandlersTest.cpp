@@ -20,6 +20,8 @@ struct GreetingCase {
   const char* caption;  // of Label5
   TWizardButtonSet buttons;
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const GreetingCase& c, std::ostream* os) { *os << c.name; }
 
 class Greetings : public FormTest, public ::testing::WithParamInterface<GreetingCase> {};
 
@@ -100,15 +102,15 @@ TEST_F(FormTest, FlashingBranchesWalkThroughTheCompletionPage) {
   form_->View().SetChecked(TViewOption::RadioGroup3, true);
   const int32_t maximum = form_->ProgressBar->Maximum();
   ClickButton(bkNext);
-  EXPECT_EQ(form_->Wizard1->ActiveIndex(), 2);
+  EXPECT_EQ(ShownPage(), TUpgradePage::FlashingLights);
   EXPECT_EQ(form_->Memo1->Text(), "");
   ClickButton(bkNext);
-  EXPECT_EQ(form_->Wizard1->ActiveIndex(), 5);
+  EXPECT_EQ(ShownPage(), TUpgradePage::Completion);
   EXPECT_EQ(form_->ProgressBar->Maximum(), maximum);
   ClickButton(bkBack);
-  EXPECT_EQ(form_->Wizard1->ActiveIndex(), 1);
+  EXPECT_EQ(ShownPage(), TUpgradePage::Connection);
   EXPECT_FALSE(form_->RadioGroup3->Buttons(0)->Checked());
-  GoToPage(5);
+  GoToPage(TUpgradePage::Completion);
   ClickButton(bkFinish);
   EXPECT_TRUE(fw::Application->Terminated());
 }

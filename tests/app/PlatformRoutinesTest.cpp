@@ -41,6 +41,8 @@ struct OpenCase {
   int code;
   const char* text;
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 
 class FileOpenErrors : public ::testing::TestWithParam<OpenCase> {};
 

@@ -19,7 +19,7 @@
 
 #include "HeadlessForm.h"
 #include "app/FormView.h"
-#include "app/Unit1.h"
+#include "app/UpgradeForm.h"
 #include "framework/app/Application.h"
 #include "framework/platform/display/HeadlessDisplay.h"
 #include "image/GIFImage.h"

@@ -163,6 +163,8 @@ walk_start_wizard() {
   wizard=$!
 }
 
+# A new page needs its name here and a picture from e2e-page-references or
+# e2e-probe-pages (docs/NAMING.md, "Adding a page").
 # The reference of each page of the current case ($kind).
 reference_of() {
   case "$1" in

@@ -149,11 +149,11 @@ void FlowTest::Type(const std::string& text) {
 
 void FlowTest::ProbeFromWelcome() {
   ClickButton(bkNext);
-  ASSERT_EQ(Page(), 1);
+  ASSERT_EQ(Page(), TUpgradePage::Connection);
   ClickButton(bkNext);
 }
 
-int FlowTest::Page() const { return form_->Wizard1->ActiveIndex(); }
+TUpgradePage FlowTest::Page() const { return TUpgradePage(form_->Wizard1->ActiveIndex()); }
 
 ResultState FlowTest::Result() const {
   const TForm1& f = *form_;

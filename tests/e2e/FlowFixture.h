@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "ModemProcess.h"
-#include "app/Unit1.h"
+#include "app/UpgradeForm.h"
+#include "tests/app/UpgradePagePrint.h"
 #include "framework/platform/display/HeadlessDisplay.h"
 
 namespace e2e {
@@ -57,7 +58,7 @@ class FlowTest : public ::testing::Test {
   void Type(const std::string& text);
   // Welcome Next, then connection Next: the probe runs.
   void ProbeFromWelcome();
-  int Page() const;
+  TUpgradePage Page() const;
   ResultState Result() const;
   bool RestartRan(int wait_ms) const;
   // Replaces the firmware file beside the program.

@@ -36,7 +36,7 @@ using Probe = FlowTest;
 TEST_F(Probe, UpToDateOffersOnlyFinishWhichEndsWithoutRestart) {
   ModemProcess modem("10.1.1.1", "up-to-date");
   ProbeFromWelcome();
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_EQ(Result(), kUpToDate);
   EXPECT_NE(form_->Memo1->Text().find("B07"), std::string::npos);
   for (int k = 0; k < kWizardButtonKindCount; ++k)
@@ -49,7 +49,7 @@ TEST_F(Probe, UpToDateOffersOnlyFinishWhichEndsWithoutRestart) {
 TEST_F(Probe, WrongModemThenCancelOnTheResultPage) {
   ModemProcess modem("10.1.1.1", "wrong-modem");
   ProbeFromWelcome();
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_EQ(Result(), kWrongModem);
   EXPECT_TRUE(Visible(form_, bkBack) && Visible(form_, bkCancel) && !Visible(form_, bkNext));
   ClickButton(bkCancel);
@@ -74,7 +74,7 @@ TEST_F(Probe, GreetingInTwoDataEventsEndsAsWrongModem) {
 
 TEST_F(Probe, NothingListeningIsNotDetectedWithOnlyBackAndCancel) {
   ProbeFromWelcome();
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_EQ(Result(), kNotDetected);
   for (int k = 0; k < kWizardButtonKindCount; ++k)
     EXPECT_EQ(Visible(form_, TWizardButtonKind(k)), k == bkBack || k == bkCancel) << k;
@@ -91,7 +91,7 @@ TEST_F(Probe, EmptyCustomAddressIsNotDetected) {
   EXPECT_TRUE(form_->Edit1->Focused());
   EXPECT_EQ(form_->Edit1->Text(), "");
   ClickButton(bkNext);
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_EQ(Result(), kNotDetected);
 }
 
@@ -103,7 +103,7 @@ TEST_F(Probe, BackFromTheResultPageProbes192_168_1_1Next) {
   ProbeFromWelcome();
   ASSERT_EQ(Result(), kUpgradeDue);
   ClickButton(bkBack);
-  EXPECT_EQ(Page(), 1);
+  EXPECT_EQ(Page(), TUpgradePage::Connection);
   for (fw::TRadioGroup* g : {form_->RadioGroup1, form_->RadioGroup2, form_->RadioGroup3}) {
     EXPECT_EQ(g->ItemIndex(), -1) << g->Name();
     EXPECT_FALSE(g->Buttons(0)->Checked()) << g->Name();
@@ -113,7 +113,7 @@ TEST_F(Probe, BackFromTheResultPageProbes192_168_1_1Next) {
   EXPECT_TRUE(form_->Label9->Visible());
   EXPECT_FALSE(form_->Label6->Visible());
   ClickButton(bkNext);
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_EQ(Result(), kUpToDate);
 }
 
@@ -125,7 +125,7 @@ TEST_F(Probe, BackOnTheConnectionPageProbesToo) {
   auto start = std::chrono::steady_clock::now();
   ClickButton(bkBack);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
-  EXPECT_EQ(Page(), 0);
+  EXPECT_EQ(Page(), TUpgradePage::Welcome);
   EXPECT_EQ(Result(), kUpToDate);
 }
 
@@ -149,7 +149,7 @@ TEST_F(Probe, CancelWhileConnectWaitsEndsTheProgram) {
   Pump();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_TRUE(Terminated());
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_EQ(Result(), kNotDetected);
 }
 
@@ -181,13 +181,13 @@ TEST_F(Transfer, UpgradeDueFromAReadOnlyFolderToFinish) {
 
   ProbeFromWelcome();
   EXPECT_EQ(during_probe, std::vector<std::string>{"cancel"});
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_EQ(Result(), kUpgradeDue);
   EXPECT_NE(form_->Memo1->Text().find("Welcome to Hollin"), std::string::npos);
 
   ClickButton(bkNext);
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].Text;
-  EXPECT_EQ(Page(), 6);
+  EXPECT_EQ(Page(), TUpgradePage::Final);
   EXPECT_EQ(form_->ProgressBar->Maximum(), 2500);
   EXPECT_EQ(work, (std::vector<int>{1024, 2048, 2500}));
   EXPECT_EQ(form_->TFTP1->Host(), "10.1.1.1");
@@ -231,7 +231,7 @@ TEST_F(Transfer, CustomAddressAndCloseDuringAGoodUploadShowsTheLastPage) {
   EXPECT_EQ(notice, (std::vector<bool>{false, true, true}));
   EXPECT_EQ(form_->TFTP1->Host(), "127.0.0.1");
   EXPECT_EQ(modem.Stored("VIDorud.bin"), firmware_);
-  EXPECT_EQ(Page(), 6);
+  EXPECT_EQ(Page(), TUpgradePage::Final);
   EXPECT_TRUE(boxes_.empty());
   Pump();
   EXPECT_FALSE(Terminated());
@@ -272,7 +272,7 @@ TEST_F(Transfer, FailureShowsTheMessageThenASecondAttemptSucceeds) {
   EXPECT_EQ(boxes_[0].Text,
             std::string(kFailureText) + "\r\n\r\nDetails for the helpdesk are saved in:\r\n" + log_path);
   EXPECT_NE(LogText().find("outcome: failed: Access violation"), std::string::npos) << LogText();
-  EXPECT_EQ(Page(), 0);
+  EXPECT_EQ(Page(), TUpgradePage::Welcome);
   EXPECT_FALSE(modem->HasStored("VIDorud.bin"));
 
   modem.reset();  // the ports are free again before the next one starts
@@ -281,7 +281,7 @@ TEST_F(Transfer, FailureShowsTheMessageThenASecondAttemptSucceeds) {
   ASSERT_EQ(Result(), kUpgradeDue);
   ClickButton(bkNext);
   EXPECT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(Page(), 6);
+  EXPECT_EQ(Page(), TUpgradePage::Final);
   EXPECT_EQ(modem->Stored("VIDorud.bin"), firmware_);
 }
 
@@ -303,7 +303,7 @@ TEST_F(Transfer, FirmwareChangedDuringTheUploadFailsIt) {
   };
   ClickButton(bkNext);
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(Page(), 0);
+  EXPECT_EQ(Page(), TUpgradePage::Welcome);
   EXPECT_FALSE(modem.HasStored("VIDorud.bin"));
   EXPECT_NE(LogText().find("changed while it was being sent"), std::string::npos) << LogText();
   EXPECT_NE(modem.Log().find("client aborted"), std::string::npos) << modem.Log();
@@ -317,6 +317,8 @@ struct FirmwareCase {
   FirmwareFault fault;
   const char* first_line;  // of the box; the full path follows
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const FirmwareCase& c, std::ostream* os) { *os << c.name; }
 
 class FirmwareErrors : public FlowTest, public ::testing::WithParamInterface<FirmwareCase> {};
 
@@ -347,7 +349,7 @@ TEST_P(FirmwareErrors, KeepTheResultPageAndSendNothing) {
   EXPECT_EQ(text.substr(0, text.find("\r\n")), GetParam().first_line);
   EXPECT_NE(text.find("\r\n" + FirmwarePath().string() + "\r\n"), std::string::npos) << text;
   EXPECT_EQ(boxes_[0].Caption, form_->Caption());
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_EQ(Result(), kUpgradeDue);
   EXPECT_TRUE(Enabled(form_, bkNext) && Enabled(form_, bkBack) && Enabled(form_, bkCancel));
   EXPECT_FALSE(tftp_port.Receives(300));
@@ -373,11 +375,11 @@ TEST_F(Transfer, MissingFirmwarePutInPlaceThenNextWritesIt) {
   ProbeFromWelcome();
   ClickButton(bkNext);
   ASSERT_EQ(boxes_.size(), 1u);
-  ASSERT_EQ(Page(), 3);
+  ASSERT_EQ(Page(), TUpgradePage::Result);
   WriteFirmware(firmware_);
   ClickButton(bkNext);
   EXPECT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(Page(), 6);
+  EXPECT_EQ(Page(), TUpgradePage::Final);
   EXPECT_EQ(modem.Stored("VIDorud.bin"), firmware_);
 }
 
@@ -390,24 +392,34 @@ TEST_F(Transfer, PinnedBuildWritesItsOwnFirmware) {
   ProbeFromWelcome();
   ClickButton(bkNext);
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_EQ(Page(), 6);
+  EXPECT_EQ(Page(), TUpgradePage::Final);
   EXPECT_EQ(modem.Stored("VIDorud.bin"), firmware_);
   EXPECT_NE(LogText().find("pinned build: matches"), std::string::npos) << LogText();
 }
 
 // ---- Cancel on the pages that show it before any probe ----
 
-class Cancel : public FlowTest, public ::testing::WithParamInterface<int> {};
+struct CancelCase {
+  const char* name;
+  TUpgradePage page;
+};
+// Its name, where ctest and gtest print the case.
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+class Cancel : public FlowTest, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(Cancel, EndsTheProgramAtOnce) {
-  for (int i = 0; i < GetParam(); ++i) ClickButton(bkNext);
-  ASSERT_EQ(Page(), GetParam());
+  for (int i = 0; i < PageIndex(GetParam().page); ++i) ClickButton(bkNext);
+  ASSERT_EQ(Page(), GetParam().page);
   ClickButton(bkCancel);
   EXPECT_TRUE(Terminated());
   EXPECT_FALSE(RestartRan(100));
 }
 
-INSTANTIATE_TEST_SUITE_P(Flow, Cancel, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Flow, Cancel,
+                         ::testing::Values(CancelCase{"Welcome", TUpgradePage::Welcome},
+                                           CancelCase{"Connection", TUpgradePage::Connection}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

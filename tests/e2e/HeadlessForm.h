@@ -2,7 +2,7 @@
 // The upgrade form on the headless display, for the tools that draw the
 // pages the real windows are compared with.
 #include "RgbImage.h"
-#include "app/Unit1.h"
+#include "app/UpgradeForm.h"
 #include "framework/graphics/Bitmap.h"
 #include "framework/platform/display/HeadlessDisplay.h"
 

@@ -17,7 +17,7 @@
 
 #include "HeadlessForm.h"
 #include "RgbImage.h"
-#include "app/Unit1.h"
+#include "app/UpgradeForm.h"
 #include "framework/app/Application.h"
 #include "framework/platform/display/HeadlessDisplay.h"
 #include "image/GIFImage.h"

@@ -81,7 +81,7 @@ TEST_P(NoText, IsNotDetectedAndNothingReachesTheTftpPort) {
   if (std::string(GetParam()) != "reset") {
     EXPECT_TRUE(injected_);
   }
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_EQ(Result(), kNotDetected);
   EXPECT_FALSE(form_->Wizard1->Button(bkNext)->Visible());
   Pump();
@@ -106,15 +106,15 @@ TEST_F(Safety, InputDuringThePauseIsDroppedNotReplayed) {
   });
   ClickButton(bkNext);
   EXPECT_TRUE(injected_);
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_EQ(Result(), kUpgradeDue);
   Pump();
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_FALSE(modem.HasStored("VIDorud.bin"));
   // The connection page's buttons came back exactly as they were.
   EXPECT_EQ(form_->WizardInteriorPage1->EnabledButtons(), kAllButtons);
   ClickButton(bkNext);
-  EXPECT_EQ(Page(), 6);
+  EXPECT_EQ(Page(), TUpgradePage::Final);
   EXPECT_EQ(modem.Stored("VIDorud.bin"), firmware_);
 }
 
@@ -140,7 +140,7 @@ TEST_F(Safety, BackFromADueResultThenASilentDeviceIsNotDetected) {
   ClickButton(bkBack);
   ASSERT_EQ(form_->Edit1->Text(), "192.168.1.1");
   ClickButton(bkNext);
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   ResultState seen = Result();
   EXPECT_TRUE(seen.Label11 && seen.Label12);
   EXPECT_FALSE(seen.Label5 || seen.Label17 || seen.Label18);
@@ -156,7 +156,7 @@ TEST_F(Safety, ConnectToADeviceThatDropsRequestsGivesUp) {
   Clock::duration took = Clock::now() - start;
   EXPECT_LT(took, std::chrono::seconds(25));
   EXPECT_GE(took, std::chrono::seconds(19));
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_EQ(Result(), kNotDetected);
 }
 
@@ -190,7 +190,7 @@ TEST_F(Safety, SlowNameLookUpKeepsTheWindowPaintedAndDropsInput) {
   EXPECT_GE(turns, 20);
   EXPECT_GT(ink, 50) << "\"Please wait while connecting...\" is not on screen";
   EXPECT_TRUE(navigation_off);
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_EQ(Result(), kNotDetected);
   EXPECT_EQ(form_->Edit1->Text(), "modem.lan");
 }
@@ -206,6 +206,8 @@ struct AddressCase {
   std::vector<const char*> modems;  // all due for an upgrade
   const char* written;              // the one that must store it; null: none
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
 
 class AddressTexts : public Safety, public ::testing::WithParamInterface<AddressCase> {};
 
@@ -219,11 +221,11 @@ TEST_P(AddressTexts, ProbeAndUploadMeanOneDevice) {
   }
   ChooseCustomAddress(c.text);
   ClickButton(bkNext);
-  ASSERT_EQ(Page(), 3);
+  ASSERT_EQ(Page(), TUpgradePage::Result);
   if (c.written) {
     ASSERT_EQ(Result(), kUpgradeDue);
     ClickButton(bkNext);
-    EXPECT_EQ(Page(), 6);
+    EXPECT_EQ(Page(), TUpgradePage::Final);
   } else {
     EXPECT_EQ(Result(), kNotDetected);
     EXPECT_FALSE(form_->Wizard1->Button(bkNext)->Visible());
@@ -256,6 +258,8 @@ struct NameCase {
   const char* name;
   uint32_t second_answer;
 };
+// Its name, where ctest and gtest print the case.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class NameAnswers : public Safety, public ::testing::WithParamInterface<NameCase> {};
 
@@ -269,7 +273,7 @@ TEST_P(NameAnswers, AreAskedOnceAndTheProbedModemAloneIsWritten) {
   ClickButton(bkNext);
   ASSERT_EQ(Result(), kUpgradeDue);
   ClickButton(bkNext);
-  EXPECT_EQ(Page(), 6);
+  EXPECT_EQ(Page(), TUpgradePage::Final);
   EXPECT_EQ(probed.Stored("VIDorud.bin"), firmware_);
   EXPECT_FALSE(other.HasStored("VIDorud.bin"));
   EXPECT_EQ(names.Queries(), 1);
@@ -287,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Safety, NameAnswers,
 TEST_F(Safety, GreetingStartingWithNulIsAWrongModem) {
   ModemProcess modem("10.1.1.1", "nul-first");
   ProbeFromWelcome();
-  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(Page(), TUpgradePage::Result);
   EXPECT_EQ(Result(), kWrongModem);
   EXPECT_NE(LogText().find("greeting: \"\\x00Welcome to Hollin\\r\\n\""), std::string::npos) << LogText();
 }
@@ -312,7 +316,7 @@ TEST_F(Safety, SuccessfulUpgradeIsLogged) {
   ModemProcess modem("10.1.1.1", "upgrade-due");
   ProbeFromWelcome();
   ClickButton(bkNext);
-  ASSERT_EQ(Page(), 6);
+  ASSERT_EQ(Page(), TUpgradePage::Final);
   std::string log = LogText();
   for (std::string field : {std::string("connect: connected to 10.1.1.1 in "), std::string("greeting: \""),
                             std::string("page: upgrade due"),

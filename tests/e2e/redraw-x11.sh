@@ -127,6 +127,8 @@ for _ in $(seq 100); do
 done
 [ -n "$win" ] || fail "the wizard window did not appear"
 
+# The pages are e2e-page-references' pictures, by name: a new page on this
+# walk needs one there and a watcher here (docs/NAMING.md, "Adding a page").
 watcher() {  # watcher PAGE LABEL [OPTIONS...]
   local page=$1 label=$2
   shift 2

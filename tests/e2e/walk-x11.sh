@@ -138,6 +138,8 @@ shot() {
   n=$((n + 1))
   import -window "$win" "$shots/$(printf %d "$n")-$1.png"
 }
+# The walk knows pages by the clicks that lead to them and buttons by their
+# place: a new page must be added here too (docs/NAMING.md, "Adding a page").
 # Button centres in the window (bar at 538, 25 high): Back 289, Next 366,
 # Cancel and Finish 451, each 75 wide.
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Unit1.h"
+#include "app/UpgradeForm.h"
 #include "framework/app/Application.h"
 #include "framework/platform/SingleInstance.h"
 #include "framework/platform/display/Display.h"
