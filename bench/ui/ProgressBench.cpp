@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/Unit1.h"
+#include "app/UpgradeForm.h"
 #include "framework/app/Application.h"
 #include "framework/platform/display/HeadlessDisplay.h"
 #include "image/GIFImage.h"

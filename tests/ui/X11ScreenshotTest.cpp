@@ -23,7 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "app/Unit1.h"
+#include "app/UpgradeForm.h"
 #include "framework/app/Application.h"
 #include "framework/platform/display/Display.h"
 #include "framework/platform/display/HeadlessDisplay.h"
