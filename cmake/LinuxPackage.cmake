@@ -17,7 +17,8 @@ if(UW_FIRMWARE)
   set(UW_FIRMWARE_NOTE "This package carries the firmware file, VIDorud.bin.")
   set(UW_FIRMWARE_MAN "This package carries it.")
 else()
-  set(UW_FIRMWARE_NOTE "This package carries no firmware: put the VIDorud.bin that Orvane gave you in /usr/${UW_PROGRAM_DIR}/ (as root) before you start the program.")
+  set(UW_FIRMWARE_NOTE "This package carries no firmware: put the VIDorud.bin that Orvane gave
+you in /usr/${UW_PROGRAM_DIR}/ (as root) before you start the program.")
   set(UW_FIRMWARE_MAN "This package carries none: put the VIDorud.bin that Orvane gave you there\n(as root) before you start the program.")
 endif()
 
@@ -86,8 +87,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${UW_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "firmware upgrade wizard for the Vexmor DSL-318K ADSL modem")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-A wizard for Orvane customers that checks the Vexmor DSL-318K modem over the
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A wizard for Orvane customers that checks the Vexmor DSL-318K modem over the
 Ethernet cable (that it answers, that it is the right modem, whether it
 already has the new firmware) and writes the firmware to it.
 
