@@ -34,13 +34,15 @@ listing >"$work/before"
 
 # The root holds no libraries, so the dependencies cannot be met there; the
 # package's own files and scripts are what is tested.
-dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb"
+dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; echo "install-walk: dpkg -i failed" >&2; exit 1; }
 dpkg-query --admindir="$root/$admin" -W -f='${Status}\n' upgrade-wizard | grep -q "install ok installed" ||
   { echo "install-walk: dpkg did not install the package" >&2; exit 1; }
 
 bash "$walk" --in-place --exe "$root/usr/bin/upgrade-wizard" --sim "$sim" --ns "pk$$"
 
-dpkg --root="$root" --force-script-chrootless --purge upgrade-wizard
+dpkg --root="$root" --force-script-chrootless --purge upgrade-wizard >"$work/purge.log" 2>&1 ||
+  { cat "$work/purge.log"; echo "install-walk: dpkg --purge failed" >&2; exit 1; }
 if dpkg-query --admindir="$root/$admin" -W upgrade-wizard >/dev/null 2>&1 &&
    ! dpkg-query --admindir="$root/$admin" -W -f='${Status}\n' upgrade-wizard | grep -q "not-installed"; then
   echo "install-walk: dpkg still knows the package after the purge" >&2; exit 1
