@@ -19,6 +19,11 @@ std::string Text(const std::vector<char>& block, const std::string& translation,
   return std::string(value);
 }
 
+void PrintVersion(const char* name, DWORD high, DWORD low) {
+  std::printf("%s=%u.%u.%u.%u\n", name, static_cast<unsigned>(HIWORD(high)), static_cast<unsigned>(LOWORD(high)),
+              static_cast<unsigned>(HIWORD(low)), static_cast<unsigned>(LOWORD(low)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,10 +41,8 @@ int main(int argc, char** argv) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT fixed_size = 0;
   if (VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &fixed_size) && fixed) {
-    std::printf("FixedFileVersion=%lu.%lu.%lu.%lu\n", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
-                HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
-    std::printf("FixedProductVersion=%lu.%lu.%lu.%lu\n", HIWORD(fixed->dwProductVersionMS),
-                LOWORD(fixed->dwProductVersionMS), HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS));
+    PrintVersion("FixedFileVersion", fixed->dwFileVersionMS, fixed->dwFileVersionLS);
+    PrintVersion("FixedProductVersion", fixed->dwProductVersionMS, fixed->dwProductVersionLS);
   }
   struct Translation {
     WORD language;

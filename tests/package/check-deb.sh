@@ -31,7 +31,7 @@ check_package() {
   echo "== $kind: $(basename "$deb")"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version), not $version"
 
-  lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian-$kind" 2>&1 ||
+  lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian-$kind" 2>&1 ||
     fail "lintian: $(cat "$work/lintian-$kind")"
   sed "s/^/  lintian: /" "$work/lintian-$kind"
 
