@@ -24,6 +24,28 @@ failures=0
 fail() { echo "FAIL $kind: $*" >&2; failures=$((failures + 1)); }
 program=usr/lib/upgrade-wizard
 
+# svg_matches_icon SVG PNG48: the scalable icon's rectangles, painted in
+# order on its 48-pixel grid, give the drawn 48-pixel icon pixel for pixel.
+svg_matches_icon() {
+  [ -f "$1" ] && [ -f "$2" ] || return 1
+  convert "$2" -compress none ppm:- | tr -s ' \n' '\n\n' | tail -n +5 >"$work/icon.drawn"
+  awk '
+    function attr(name,   m) { return match($0, name "=\"[^\"]*\"") ? substr($0, RSTART + length(name) + 2, RLENGTH - length(name) - 3) : "" }
+    function hex(h) { return index("0123456789abcdef", substr(h, 1, 1)) * 16 + index("0123456789abcdef", substr(h, 2, 1)) - 17 }
+    /<g / { group = attr("fill") }
+    /<\/g>/ { group = "" }
+    /<rect / {
+      fill = attr("fill"); if (fill == "") fill = group
+      fill = tolower(substr(fill, 2))
+      top = attr("y") + 0; left = attr("x") + 0
+      for (y = top; y < top + attr("height"); y++)
+        for (x = left; x < left + attr("width"); x++)
+          pixel[y * 48 + x] = hex(substr(fill, 1, 2)) "\n" hex(substr(fill, 3, 2)) "\n" hex(substr(fill, 5, 2))
+    }
+    END { for (i = 0; i < 48 * 48; i++) print pixel[i] }' "$1" | grep -v "^$" >"$work/icon.svg"
+  cmp -s "$work/icon.drawn" "$work/icon.svg"
+}
+
 check_package() {
   kind=$1
   local deb
@@ -49,7 +71,8 @@ check_package() {
     file "$root/usr/share/icons/hicolor/${size}x${size}/apps/upgrade-wizard.png" | grep -q "PNG image data, $size x $size" ||
       fail "no ${size}x${size} icon"
   done
-  grep -q "<svg" "$root/usr/share/icons/hicolor/scalable/apps/upgrade-wizard.svg" || fail "no scalable icon"
+  svg_matches_icon "$root/usr/share/icons/hicolor/scalable/apps/upgrade-wizard.svg" \
+    "$root/usr/share/icons/hicolor/48x48/apps/upgrade-wizard.png" || fail "the scalable icon is not the drawn one"
   grep -q "^Icon=upgrade-wizard$" "$root"/usr/share/applications/*.desktop || fail "the desktop file names another icon"
   zcat "$root/usr/share/man/man1/upgrade-wizard.1.gz" >"$work/man-$kind" || fail "no man page"
   grep -q "0800 CALL ORVANE (0800 41 62 70)" "$work/man-$kind" || fail "the man page lacks the helpdesk"
