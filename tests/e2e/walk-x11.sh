@@ -8,8 +8,11 @@
 #
 # usage: walk-x11.sh --exe WIZARD --sim MODEM_SIM [--custom 10.1.1.N]
 #                    [--shots DIR] [--display :N] [--ns SUFFIX] [--size BYTES]
-#                    [--box-check]
+#                    [--box-check] [--in-place]
 # Without --display a private Xvfb is started. Needs root (namespaces).
+# --in-place walks an installed command where it is (WIZARD may be a link
+# to the program, as /usr/bin/upgrade-wizard is): no copy in bin/, and the
+# firmware sent must be the VIDorud.bin beside the program it runs.
 # --box-check runs a window manager (openbox) on the private display and
 # first presses Next with VIDorud.bin away: the error box shows, stays above
 # the window when its caption is clicked, and takes the Enter that follows;
@@ -71,11 +74,20 @@ walk_case() {
   # The wizard reads the firmware beside itself, never from where it is
   # started: this one must not reach the modem.
   head -c 1000 /dev/zero | tr '\0' 'w' > "$walk_dir/pc/VIDorud.bin"
-  cp "$exe" "$walk_dir/bin/"
+  [ -n "${walk_in_place:-}" ] || cp "$exe" "$walk_dir/bin/"
 }
 
-# The program as the walk starts it: its copy in bin/.
-walk_exe() { echo "$walk_dir/bin/$(basename "$exe")"; }
+# The program as the walk starts it: its copy in bin/, or itself in place.
+walk_exe() {
+  if [ -n "${walk_in_place:-}" ]; then echo "$exe"; else echo "$walk_dir/bin/$(basename "$exe")"; fi
+}
+
+# The firmware the modem must store: bin/VIDorud.bin, or in place the one
+# beside the program.
+walk_firmware() {
+  if [ -n "${walk_in_place:-}" ]; then echo "$(dirname "$(realpath "$exe")")/VIDorud.bin"
+  else echo "$walk_dir/bin/VIDorud.bin"; fi
+}
 
 walk_address() {  # walk_address A: A becomes one of the modem's addresses too
   ip -n "$NETNS_MODEM" addr replace "$1/24" dev "$walk_link"
@@ -190,11 +202,11 @@ walk_ended() {  # the wizard has ended, once its last button was clicked
 }
 
 # walk_verify ADDRESS: Finish started bin/restart.exe (which writes
-# restart-ran beside itself), and the modem stored VIDorud.bin as it is.
+# restart-ran beside itself), and the modem stored the firmware as it is.
 walk_verify() {
   walk_wait_for "$walk_dir/bin/restart-ran" 50 || fail "Finish did not start restart.exe"
   local want got
-  want=$(sha256sum < "$walk_dir/bin/VIDorud.bin" | cut -d' ' -f1)
+  want=$(sha256sum < "$(walk_firmware)" | cut -d' ' -f1)
   got=$(sha256sum < "$walk_dir/store/VIDorud.bin" | cut -d' ' -f1)
   [ "$want" = "$got" ] || fail "stored image $got differs from VIDorud.bin $want"
   echo "modem stored VIDorud.bin at $1: sha256 $got"
@@ -244,7 +256,7 @@ walk_box_check() {
 }
 
 walk_x11_main() {
-  exe="" sim="" shots=""
+  exe="" sim="" shots="" walk_in_place=""
   local custom="" display="" suffix="w$$" size=1048576 box_check=0
   while [ $# -gt 0 ]; do
     case "$1" in
@@ -256,11 +268,14 @@ walk_x11_main() {
       --ns) suffix=$2; shift 2 ;;
       --size) size=$2; shift 2 ;;
       --box-check) box_check=1; shift ;;
+      --in-place) walk_in_place=1; shift ;;
       *) echo "walk-x11: unknown option $1" >&2; exit 2 ;;
     esac
   done
   [ -x "$exe" ] && [ -x "$sim" ] || { echo "walk-x11: --exe and --sim must name programs" >&2; exit 2; }
-  exe=$(realpath "$exe") sim=$(realpath "$sim")
+  # In place the command is kept as given: a link must stay a link.
+  if [ -n "${walk_in_place:-}" ]; then exe=$(realpath -s "$exe"); else exe=$(realpath "$exe"); fi
+  sim=$(realpath "$sim")
   [ -z "$shots" ] || { mkdir -p "$shots"; shots=$(realpath "$shots"); }
   case "$custom" in ""|10.1.1.*) ;; *) echo "walk-x11: --custom must lie in 10.1.1.0/24" >&2; exit 2 ;; esac
 
@@ -271,7 +286,11 @@ walk_x11_main() {
     address=$custom
   fi
   walk_case "$work"
-  head -c "$size" /dev/urandom > "$walk_dir/bin/VIDorud.bin"
+  if [ -n "${walk_in_place:-}" ]; then
+    [ -f "$(walk_firmware)" ] || fail "no VIDorud.bin beside the installed program"
+  else
+    head -c "$size" /dev/urandom > "$walk_dir/bin/VIDorud.bin"
+  fi
   cat > "$walk_dir/bin/restart.exe" <<'SCRIPT'
 #!/bin/sh
 # Stands in for the restart program: notes that the wizard started it.

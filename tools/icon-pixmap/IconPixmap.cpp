@@ -1,0 +1,54 @@
+// Writes the window icon that app/WindowIcon.cpp draws, at any size, as a
+// binary PPM, so the Linux package's hicolor icons are the same picture as
+// the window's (the package step turns them into PNG):
+//
+//   icon-pixmap <size> <icon.ppm>
+//
+// The icon is drawn on a 48-pixel grid of filled rectangles, so every size
+// is crisp; it is square and fully opaque, which PPM carries exactly.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/WindowIcon.h"
+#include "framework/graphics/Bitmap.h"
+
+namespace {
+
+constexpr int kSmallest = 16;
+constexpr int kLargest = 1024;
+
+bool WritePixmap(const fw::TBitmap& icon, const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "P6\n" << icon.Width() << ' ' << icon.Height() << "\n255\n";
+  for (int y = 0; y < icon.Height(); ++y) {
+    for (int x = 0; x < icon.Width(); ++x) {
+      const uint32_t rgb = icon.PixelRGB(x, y);
+      const char pixel[3] = {static_cast<char>(rgb >> 16), static_cast<char>(rgb >> 8),
+                             static_cast<char>(rgb)};
+      out.write(pixel, sizeof pixel);
+    }
+  }
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: icon-pixmap <size> <icon.ppm>\n");
+    return 2;
+  }
+  const int size = std::atoi(argv[1]);
+  if (size < kSmallest || size > kLargest) {
+    std::fprintf(stderr, "icon-pixmap: the size must lie in %d..%d\n", kSmallest, kLargest);
+    return 2;
+  }
+  if (!WritePixmap(DrawWindowIcon(size), argv[2])) {
+    std::fprintf(stderr, "icon-pixmap: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
