@@ -4,6 +4,8 @@
 // values so the component needs nothing but these numbers.
 #include <cstdint>
 
+#include "telnet/core/TelnetCodes.h"
+
 namespace tn {
 
 using TEngineHandle = uintptr_t;  // 0: no engine
@@ -64,34 +66,6 @@ enum TEngineEvent : int {
 };
 
 enum TTelnetFirewallTypes : int { fwNone = 0, fwTunnel = 1, fwSOCKS4 = 2, fwSOCKS5 = 3 };
-
-// Telnet bytes (RFC 854).
-enum : uint8_t {
-  tnSE = 240,
-  tnNOP = 241,
-  tnSB = 250,
-  tnWILL = 251,
-  tnWONT = 252,
-  tnDO = 253,
-  tnDONT = 254,
-  tnIAC = 255,
-};
-
-// Result codes of the engine's own (Winsock codes are used as they are).
-enum : int {
-  rcUnknownSetting = -1,
-  rcRemotePortBusy = 100,
-  rcRemoteHostBusy = 101,
-  rcInvalidAddress = 102,
-  rcAlreadyConnected = 104,
-  rcLocalPortBusy = 106,
-  rcMaxLineBusy = 112,
-  rcInvalidPort = 116,
-  rcFirewall = 118,
-  rcSubOptionTooLong = 191,
-  rcOutOfMemory = 200,
-  rcInterrupted = 301,
-};
 
 // The private window message that carries socket notifications.
 constexpr uint32_t kSocketMessage = 0x0400 + 101;  // 1125

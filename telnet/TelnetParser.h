@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "telnet/EngineTypes.h"
+#include "telnet/core/TelnetCodes.h"
 #include "telnet/TelnetParserSink.h"
 
 namespace tn {
