@@ -6,7 +6,7 @@
 #include <new>
 
 #include "framework/app/Application.h"
-#include "telnet/ResultText.h"
+#include "telnet/core/ResultText.h"
 #include "telnet/WinsockBinding.h"
 
 namespace tn {

@@ -15,8 +15,8 @@
 #include "framework/app/Messages.h"
 #include "framework/platform/Socket.h"
 #include "telnet/EngineTypes.h"
-#include "telnet/ProxyHandshake.h"
-#include "telnet/TelnetParser.h"
+#include "telnet/core/ProxyHandshake.h"
+#include "telnet/core/TelnetParser.h"
 
 namespace tn {
 

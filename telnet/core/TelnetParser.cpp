@@ -1,4 +1,4 @@
-#include "telnet/TelnetParser.h"
+#include "telnet/core/TelnetParser.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "telnet/ResultText.h"
+#include "telnet/core/ResultText.h"
 
 #include <algorithm>
 #include <iterator>

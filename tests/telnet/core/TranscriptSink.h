@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "telnet/TelnetParserSink.h"
+#include "telnet/core/TelnetParserSink.h"
 
 namespace tn::test {
 

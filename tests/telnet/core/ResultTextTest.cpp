@@ -1,7 +1,7 @@
 // Texts made from result codes.
 #include <gtest/gtest.h>
 
-#include "telnet/ResultText.h"
+#include "telnet/core/ResultText.h"
 
 using namespace tn;
 

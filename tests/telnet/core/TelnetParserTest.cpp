@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TranscriptSink.h"
-#include "telnet/TelnetParser.h"
+#include "telnet/core/TelnetParser.h"
 
 using namespace tn;
 using namespace tn::test;

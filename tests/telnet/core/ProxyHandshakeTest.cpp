@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TranscriptSink.h"
-#include "telnet/ProxyHandshake.h"
+#include "telnet/core/ProxyHandshake.h"
 
 using namespace tn;
 using namespace tn::test;

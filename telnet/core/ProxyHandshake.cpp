@@ -1,6 +1,6 @@
-#include "telnet/ProxyHandshake.h"
+#include "telnet/core/ProxyHandshake.h"
 
-#include "telnet/ResultText.h"
+#include "telnet/core/ResultText.h"
 
 namespace tn {
 namespace {
