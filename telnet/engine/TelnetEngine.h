@@ -14,7 +14,7 @@
 
 #include "framework/app/Messages.h"
 #include "framework/platform/Socket.h"
-#include "telnet/EngineTypes.h"
+#include "telnet/engine/EngineTypes.h"
 #include "telnet/core/ProxyHandshake.h"
 #include "telnet/core/TelnetParser.h"
 

@@ -1,6 +1,6 @@
-#include "telnet/EngineLoader.h"
+#include "telnet/engine/EngineLoader.h"
 
-#include "telnet/EngineApi.h"
+#include "telnet/engine/EngineApi.h"
 
 namespace tn {
 namespace {

@@ -1,4 +1,4 @@
-#include "telnet/TelnetEngine.h"
+#include "telnet/engine/TelnetEngine.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 
 #include "framework/app/Application.h"
 #include "telnet/core/ResultText.h"
-#include "telnet/WinsockBinding.h"
+#include "telnet/engine/WinsockBinding.h"
 
 namespace tn {
 namespace net = fw::net;

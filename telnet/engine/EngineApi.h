@@ -5,7 +5,7 @@
 // returns.
 #include <cstdint>
 
-#include "telnet/EngineTypes.h"
+#include "telnet/engine/EngineTypes.h"
 
 namespace tn {
 

@@ -5,7 +5,7 @@
 // component made while the table is empty fails as it must.
 #include <cstdint>
 
-#include "telnet/EngineTypes.h"
+#include "telnet/engine/EngineTypes.h"
 
 namespace tn {
 

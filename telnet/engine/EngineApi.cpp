@@ -1,11 +1,11 @@
-#include "telnet/EngineApi.h"
+#include "telnet/engine/EngineApi.h"
 
 #include <map>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "telnet/TelnetEngine.h"
+#include "telnet/engine/TelnetEngine.h"
 
 namespace tn {
 namespace {

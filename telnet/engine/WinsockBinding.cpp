@@ -1,4 +1,4 @@
-#include "telnet/WinsockBinding.h"
+#include "telnet/engine/WinsockBinding.h"
 
 #include "framework/platform/Socket.h"
 
