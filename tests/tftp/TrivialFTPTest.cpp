@@ -12,7 +12,7 @@
 #include <typeinfo>
 
 #include "tests/support/udp-relay/TestUdpSocket.h"
-#include "tftp/TFTPExceptions.h"
+#include "tftp/core/TFTPExceptions.h"
 #include "tftp/TrivialFTP.h"
 
 using namespace tftp;

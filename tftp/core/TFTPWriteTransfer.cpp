@@ -1,10 +1,10 @@
-#include "tftp/TFTPWriteTransfer.h"
+#include "tftp/core/TFTPWriteTransfer.h"
 
 #include <algorithm>
 
 #include "framework/core/IPv4Address.h"
 #include "framework/core/SysUtils.h"
-#include "tftp/TFTPExceptions.h"
+#include "tftp/core/TFTPExceptions.h"
 
 namespace tftp {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A datagram endpoint with a fixed target.
-#include "tftp/UDPBase.h"
+#include "tftp/socket/UDPBase.h"
 
 namespace tftp {
 

@@ -1,4 +1,4 @@
-#include "tftp/UDPBase.h"
+#include "tftp/socket/UDPBase.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // Errors of a TFTP transfer. An ERROR packet from the server becomes the class
 // of its error code (RFC 1350 codes 1..7, RFC 2347 code 8), carrying the
 // packet's own text.
-#include "tftp/NetExceptions.h"
+#include "tftp/core/NetExceptions.h"
 
 namespace tftp {
 

@@ -1,10 +1,10 @@
-#include "tftp/SocketLibrary.h"
+#include "tftp/socket/SocketLibrary.h"
 
 #include <atomic>
 
 #include "framework/core/SysUtils.h"
 #include "framework/platform/Socket.h"
-#include "tftp/NetExceptions.h"
+#include "tftp/core/NetExceptions.h"
 
 namespace tftp {
 

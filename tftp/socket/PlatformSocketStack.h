@@ -1,7 +1,7 @@
 #pragma once
 // The socket stack over the framework's socket layer. Creating it starts the
 // socket library once per process.
-#include "tftp/SocketStack.h"
+#include "tftp/socket/SocketStack.h"
 
 namespace tftp {
 

@@ -1,4 +1,4 @@
-#include "tftp/IdleHookBase.h"
+#include "tftp/socket/IdleHookBase.h"
 
 #include <atomic>
 #include <thread>

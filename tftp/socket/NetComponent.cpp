@@ -1,9 +1,9 @@
-#include "tftp/NetComponent.h"
+#include "tftp/socket/NetComponent.h"
 
 #include <memory>
 #include <mutex>
 
-#include "tftp/PlatformSocketStack.h"
+#include "tftp/socket/PlatformSocketStack.h"
 
 namespace tftp {
 

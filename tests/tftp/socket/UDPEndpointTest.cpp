@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "tests/support/udp-relay/TestUdpSocket.h"
-#include "tftp/NetExceptions.h"
-#include "tftp/UDPClient.h"
+#include "tftp/core/NetExceptions.h"
+#include "tftp/socket/UDPClient.h"
 
 using namespace tftp;
 using uwtest::TDatagram;

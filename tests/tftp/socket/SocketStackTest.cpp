@@ -2,11 +2,11 @@
 // socket set and the once-per-process start-up.
 #include <gtest/gtest.h>
 
-#include "tftp/NetComponent.h"
-#include "tftp/NetExceptions.h"
-#include "tftp/PlatformSocketList.h"
-#include "tftp/PlatformSocketStack.h"
-#include "tftp/SocketLibrary.h"
+#include "tftp/socket/NetComponent.h"
+#include "tftp/core/NetExceptions.h"
+#include "tftp/socket/PlatformSocketList.h"
+#include "tftp/socket/PlatformSocketStack.h"
+#include "tftp/socket/SocketLibrary.h"
 
 using namespace tftp;
 

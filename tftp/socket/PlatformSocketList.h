@@ -2,7 +2,7 @@
 // The platform's socket set: a count followed by 64 socket slots.
 #include <array>
 
-#include "tftp/SocketList.h"
+#include "tftp/socket/SocketList.h"
 
 namespace tftp {
 

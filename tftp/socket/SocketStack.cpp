@@ -1,7 +1,7 @@
-#include "tftp/SocketStack.h"
+#include "tftp/socket/SocketStack.h"
 
 #include "framework/core/SysUtils.h"
-#include "tftp/NetExceptions.h"
+#include "tftp/core/NetExceptions.h"
 
 namespace tftp {
 

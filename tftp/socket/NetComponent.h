@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "tftp/NetBaseComponent.h"
-#include "tftp/SocketStack.h"
+#include "tftp/socket/NetBaseComponent.h"
+#include "tftp/socket/SocketStack.h"
 
 namespace tftp {
 

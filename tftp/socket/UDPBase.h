@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "tftp/NetComponent.h"
-#include "tftp/SocketHandle.h"
+#include "tftp/socket/NetComponent.h"
+#include "tftp/socket/SocketHandle.h"
 
 namespace tftp {
 

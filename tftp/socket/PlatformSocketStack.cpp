@@ -1,11 +1,11 @@
-#include "tftp/PlatformSocketStack.h"
+#include "tftp/socket/PlatformSocketStack.h"
 
 #include <cstring>
 #include <vector>
 
 #include "framework/core/SysUtils.h"
-#include "tftp/NetExceptions.h"
-#include "tftp/SocketLibrary.h"
+#include "tftp/core/NetExceptions.h"
+#include "tftp/socket/SocketLibrary.h"
 
 namespace tftp {
 

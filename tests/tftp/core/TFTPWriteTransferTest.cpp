@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include "tftp/TFTPExceptions.h"
-#include "tftp/TFTPWriteTransfer.h"
+#include "tftp/core/TFTPExceptions.h"
+#include "tftp/core/TFTPWriteTransfer.h"
 
 using namespace tftp;
 using TBytes = std::vector<uint8_t>;

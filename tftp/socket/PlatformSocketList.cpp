@@ -1,6 +1,6 @@
-#include "tftp/PlatformSocketList.h"
+#include "tftp/socket/PlatformSocketList.h"
 
-#include "tftp/NetExceptions.h"
+#include "tftp/core/NetExceptions.h"
 
 namespace tftp {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/platform/Socket.h"
-#include "tftp/SocketList.h"
+#include "tftp/socket/SocketList.h"
 
 namespace tftp {
 

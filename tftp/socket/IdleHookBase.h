@@ -1,7 +1,7 @@
 #pragma once
 // An optional process-wide idle hook that a socket wait gives a turn. The
 // program creates none; a wait is then one select of the full time-out.
-#include "tftp/NetBaseComponent.h"
+#include "tftp/socket/NetBaseComponent.h"
 
 namespace tftp {
 

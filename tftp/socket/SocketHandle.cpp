@@ -1,9 +1,9 @@
-#include "tftp/SocketHandle.h"
+#include "tftp/socket/SocketHandle.h"
 
-#include "tftp/IdleHookBase.h"
-#include "tftp/NetComponent.h"
-#include "tftp/NetExceptions.h"
-#include "tftp/PlatformSocketList.h"
+#include "tftp/socket/IdleHookBase.h"
+#include "tftp/socket/NetComponent.h"
+#include "tftp/core/NetExceptions.h"
+#include "tftp/socket/PlatformSocketList.h"
 
 namespace tftp {
 
