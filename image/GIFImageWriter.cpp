@@ -1,0 +1,110 @@
+// TGIFImage: writing the screen, the frames and the trailer of a GIF file.
+#include <algorithm>
+
+#include "framework/core/Stream.h"
+#include "image/GIFBlockCodes.h"
+#include "image/GIFImage.h"
+
+namespace img {
+
+namespace {
+
+void PutWord(std::vector<uint8_t>& out, int value) {
+  out.push_back(static_cast<uint8_t>(value & 0xFF));
+  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+
+int TableBits(int count) {
+  int bits = 1;
+  while ((1 << bits) < count && bits < 8) ++bits;
+  return bits;
+}
+
+// log2 of a colour count; 0 when the count is not a power of two from 2 to 256.
+int PowerOfTwoBits(int count) {
+  for (int bits = 1; bits <= 8; ++bits)
+    if (count == (1 << bits)) return bits;
+  return 0;
+}
+}  // namespace
+
+std::vector<uint8_t> TGIFImage::SaveToBytes() const {
+  if (frames_.empty()) throw fw::EInvalidGraphicOperation("No GIF Data to write");
+  for (const auto& frame : frames_) frame->Encode();
+
+  bool animated = looping_ && frames_.size() > 1;
+  bool needs_89a = animated || !header_->Comment.empty() ||
+                   std::any_of(frames_.begin(), frames_.end(),
+                               [](const auto& f) { return !f->Extensions().empty(); });
+  int version = needs_89a ? 2 : std::max(version_, 1);
+
+  const std::string signature = version == 2 ? "GIF89a" : "GIF87a";
+  std::vector<uint8_t> out(signature.begin(), signature.end());
+
+  int width = screen_width_, height = screen_height_;
+  for (const auto& f : frames_) {
+    if (screen_width_ == 0) width = std::max(width, f->Left() + f->Width());
+    if (screen_height_ == 0) height = std::max(height, f->Top() + f->Height());
+  }
+  PutWord(out, width);
+  PutWord(out, height);
+  const TGIFColorTable& table = header_->ColorTable;
+  int bits = TableBits(table.Count);
+  uint8_t packed = 0;
+  int background_index = 0;
+  if (table.Count > 0) {
+    int resolution =
+        std::clamp(header_->ColorResolution > 0 ? header_->ColorResolution : bits, 1, 8);
+    packed = static_cast<uint8_t>(0x80 | ((resolution - 1) << 4) | (bits - 1));
+    for (int i = 0; i < table.Count; ++i) {
+      const auto& e = table.Entries[static_cast<size_t>(i)];
+      if (fw::RGB(e.Red, e.Green, e.Blue) == background_) {
+        background_index = i;
+        break;
+      }
+    }
+  }
+  out.push_back(packed);
+  out.push_back(static_cast<uint8_t>(background_index));
+  out.push_back(header_->AspectRatio);
+  if (table.Count > 0) {
+    for (int i = 0; i < (1 << bits); ++i) {
+      const auto& e = table.Entries[static_cast<size_t>(i)];
+      out.insert(out.end(), {e.Red, e.Green, e.Blue});
+    }
+  }
+
+  if (animated) {
+    static const char kLoopId[] = "NETSCAPE2.0";
+    out.insert(out.end(), {kExtensionIntroducer, 0xFF, 11});
+    out.insert(out.end(), kLoopId, kLoopId + 11);
+    out.insert(out.end(), {3, 1});
+    PutWord(out, repeat_count_);
+    out.push_back(0);
+  }
+  for (const auto& frame : frames_) frame->Write(out);
+
+  if (!header_->Comment.empty()) {
+    TExtension comment(TExtensionType::etComment);
+    comment.SetData(header_->Comment);
+    comment.Write(out);
+  }
+  out.push_back(kTrailer);
+  return out;
+}
+
+void TGIFImage::SaveToStream(fw::TStream& stream) const {
+  std::vector<uint8_t> bytes = SaveToBytes();
+  stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void TGIFImage::WriteData(fw::TStream& stream) const {
+  std::vector<uint8_t> bytes = SaveToBytes();
+  uint32_t count = static_cast<uint32_t>(bytes.size());
+  uint8_t count_bytes[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
+                            static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
+  stream.WriteBuffer(count_bytes, 4);
+  stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+}  // namespace img
