@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include "tests/tftp/TftpPackets.h"
 #include "tftp/core/TFTPExceptions.h"
 #include "tftp/core/TFTPWriteTransfer.h"
 
 using namespace tftp;
+using namespace tftp::test;
 using TBytes = std::vector<uint8_t>;
 
 namespace {
@@ -14,36 +16,6 @@ namespace {
 const std::string kServer = "127.0.0.1";
 constexpr int kListen = 69;
 constexpr int kChild = 40001;
-
-TBytes Ack(int block) {
-  return {0, 4, static_cast<uint8_t>(block >> 8), static_cast<uint8_t>(block & 0xFF)};
-}
-
-TBytes Oack(std::initializer_list<std::string> texts) {
-  TBytes p{0, 6};
-  for (const std::string& t : texts) {
-    p.insert(p.end(), t.begin(), t.end());
-    p.push_back(0);
-  }
-  return p;
-}
-
-TBytes Error(int code, const std::string& text) {
-  TBytes p{0, 5, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
-  p.insert(p.end(), text.begin(), text.end());
-  p.push_back(0);
-  return p;
-}
-
-TBytes Data(int block, const TBytes& payload) {
-  // Sized up front: GCC 12 at -O2 misreads an insert after a 4-byte list.
-  TBytes p(4 + payload.size());
-  p[1] = 3;
-  p[2] = static_cast<uint8_t>(block >> 8);
-  p[3] = static_cast<uint8_t>(block & 0xFF);
-  std::copy(payload.begin(), payload.end(), p.begin() + 4);
-  return p;
-}
 
 TBytes Pattern(size_t size) {
   TBytes b(size);
