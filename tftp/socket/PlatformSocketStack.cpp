@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/core/IPv4Address.h"
 #include "framework/core/SysUtils.h"
 #include "tftp/core/NetExceptions.h"
 #include "tftp/socket/SocketLibrary.h"
@@ -157,8 +158,8 @@ bool TPlatformSocketStack::IsBroadcastAddress(const std::string& address) {
 }
 
 std::string TPlatformSocketStack::AddressToText(const TIPv4Address& address) {
-  return fw::Format("%d.%d.%d.%d", {int{address[0]}, int{address[1]}, int{address[2]},
-                                    int{address[3]}});
+  return fw::DottedDecimal(fw::TIPv4{address[0]} << 24 | fw::TIPv4{address[1]} << 16 |
+                          fw::TIPv4{address[2]} << 8 | fw::TIPv4{address[3]});
 }
 
 TIPv4Address TPlatformSocketStack::AddressFromText(const std::string& text) {

@@ -63,6 +63,10 @@ class TSocketStack {
   // form replies are compared with (so "010.1.1.1" reads as 10.1.1.1), any
   // other text is looked up.
   std::string ResolveHostAddress(const std::string& host);
+  // Four parts that each read as an integer 0-255 (decimal with leading
+  // zeros, or hexadecimal): wider than fw::ParseDottedDecimal on purpose, so
+  // that "010.1.1.1" is written as 10.1.1.1 here instead of reaching a name
+  // lookup that may read it as octal.
   static bool IsDottedQuad(const std::string& text);
 
  private:

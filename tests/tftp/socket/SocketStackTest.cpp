@@ -62,6 +62,8 @@ TEST_F(SocketStackTest, IsDottedQuadTable) {
       {"256.1.1.1", false}, {"10.1.1", false},     {"10.1.1.1.1", false},
       {"10..1.1", false},   {"", false},           {"a.b.c.d", false},
       {"10.1.1.-1", false}, {"modem.local", false}, {"10.1.1.1.", false},
+      // Wider than the strict dotted-decimal form: parts that read as integers.
+      {"010.1.1.1", true},  {"0x0A.1.1.1", true},
   };
   for (const Case& c : cases) EXPECT_EQ(TSocketStack::IsDottedQuad(c.text), c.quad) << c.text;
 }
