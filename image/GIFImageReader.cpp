@@ -34,6 +34,14 @@ uint8_t ScanSeparator(TGIFReader& reader) {
 uint8_t NextSeparator(TGIFReader& reader) {
   return reader.AtEnd() ? kTrailer : ScanSeparator(reader);
 }
+
+// log2 of a colour count; 0 when the count is not a power of two from 2 to 256.
+int PowerOfTwoBits(int count) {
+  for (int bits = 1; bits <= 8; ++bits)
+    if (count == (1 << bits)) return bits;
+  return 0;
+}
+
 }  // namespace
 
 void TGIFImage::LoadFromStream(fw::TStream& stream) {

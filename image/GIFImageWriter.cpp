@@ -1,6 +1,7 @@
 // TGIFImage: writing the screen, the frames and the trailer of a GIF file.
 #include <algorithm>
 
+#include "framework/core/Exception.h"
 #include "framework/core/Stream.h"
 #include "image/GIFBlockCodes.h"
 #include "image/GIFImage.h"
@@ -18,13 +19,6 @@ int TableBits(int count) {
   int bits = 1;
   while ((1 << bits) < count && bits < 8) ++bits;
   return bits;
-}
-
-// log2 of a colour count; 0 when the count is not a power of two from 2 to 256.
-int PowerOfTwoBits(int count) {
-  for (int bits = 1; bits <= 8; ++bits)
-    if (count == (1 << bits)) return bits;
-  return 0;
 }
 }  // namespace
 
