@@ -18,7 +18,7 @@ class TEngineTable {
  public:
   TEngineHandle Add(std::unique_ptr<TTelnetEngine> engine) {
     TEngineHandle handle = next_++;
-    engine->SetRelease([](TTelnetEngine* e) { Table().Collect(e); });
+    engine->SetRelease([](TTelnetConnection* e) { Table().Collect(static_cast<TTelnetEngine*>(e)); });
     live_[handle] = std::move(engine);
     return handle;
   }

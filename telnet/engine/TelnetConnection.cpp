@@ -1,4 +1,4 @@
-#include "telnet/engine/TelnetEngine.h"
+#include "telnet/engine/TelnetConnection.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,34 +12,9 @@
 namespace tn {
 namespace net = fw::net;
 
-namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-const char* TextArg(intptr_t value) {
-  const char* text = reinterpret_cast<const char*>(value);
-  return text ? text : "";
-}
-
-bool ParseInt(const std::string& text, long& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  value = std::strtol(text.c_str(), &end, 10);
-  return end && *end == '\0';
-}
-
-bool ValidPort(intptr_t port) {
-  return port >= 0 && port <= 65535;
-}
-
-}  // namespace
-
 // ---- life ------------------------------------------------------------------
 
-TTelnetEngine::TTelnetEngine(TEngineCallback callback, void* context)
+TTelnetConnection::TTelnetConnection(TEngineCallback callback, void* context)
     : callback_(callback), context_(context), parser_(*this) {
   receive_buffer_.resize(kDefaultLineLength + 1);
   TWinsockBinding::Instance().Join();
@@ -50,11 +25,11 @@ TTelnetEngine::TTelnetEngine(TEngineCallback callback, void* context)
   }
 }
 
-TTelnetEngine::~TTelnetEngine() {
+TTelnetConnection::~TTelnetConnection() {
   Shutdown();
 }
 
-void TTelnetEngine::Shutdown() {
+void TTelnetConnection::Shutdown() {
   shut_down_ = true;
   interrupt_ = true;
   callback_ = nullptr;  // a destroyed object fires nothing
@@ -63,17 +38,45 @@ void TTelnetEngine::Shutdown() {
     net::CloseSocket(socket_);
     socket_ = net::INVALID_SOCKET;
   }
-  connected_ = false;
-  handshake_ = false;
+  Transition(TStateEvent::SocketClosed);
   if (socket_window_ != 0 && fw::Application) fw::Application->DeallocateHWnd(socket_window_);
   socket_window_ = 0;
   if (joined_) TWinsockBinding::Instance().Leave();
   joined_ = false;
 }
 
-// ---- boundary --------------------------------------------------------------
+// ---- state -----------------------------------------------------------------
 
-void TTelnetEngine::TErrorText::Assign(const std::string& text) {
+// The one place the connection changes state. Events that do not apply to a
+// state leave it as it is.
+TTelnetConnection::TState TTelnetConnection::Next(TState state, TStateEvent event) {
+  using S = TState;
+  switch (event) {
+    case TStateEvent::SocketOpened:
+      return S::Connecting;
+    case TStateEvent::Answered:
+      if (state == S::HandshakeCutOff || state == S::Handshaking) return S::Handshaking;
+      return S::Connected;
+    case TStateEvent::HandshakeStarted:
+      if (state == S::Connected || state == S::Handshaking) return S::Handshaking;
+      return S::HandshakeCutOff;
+    case TStateEvent::HandshakeEnded:
+      if (state == S::Handshaking) return S::Connected;
+      if (state == S::HandshakeCutOff) return S::Disconnecting;
+      return state;
+    case TStateEvent::Disconnected:
+      if (state == S::Connected) return S::Disconnecting;
+      if (state == S::Handshaking) return S::HandshakeCutOff;
+      return state;
+    case TStateEvent::SocketClosed:
+      return S::Closed;
+  }
+  return state;
+}
+
+// ---- error text ------------------------------------------------------------
+
+void TTelnetConnection::TErrorText::Assign(const std::string& text) {
   if (text.size() < sizeof(inline_)) {
     std::memcpy(inline_, text.c_str(), text.size() + 1);
     long_.clear();
@@ -82,193 +85,19 @@ void TTelnetEngine::TErrorText::Assign(const std::string& text) {
   }
 }
 
-void TTelnetEngine::SetError(const std::string& text) {
+void TTelnetConnection::SetError(const std::string& text) {
   error_.Assign(text);
   ++error_serial_;
 }
 
-int TTelnetEngine::Fail(int code, const std::string& text) {
+int TTelnetConnection::Fail(int code, const std::string& text) {
   SetError(text);
   return code;
 }
 
-int TTelnetEngine::Set(int id, int /*index*/, intptr_t value, int length) {
-  unsigned serial = error_serial_;
-  int code = SetProperty(id, value, length);
-  bool outside_table = code == rcUnknownSetting;  // no text for those
-  if (code == rcOutOfMemory) SetError("Out of memory.");
-  if (code == rcInterrupted) SetError("Interrupted.");
-  if (code != 0 && !outside_table && serial == error_serial_) SetError(ResultText(code));
-  return code;
-}
+// ---- addresses and socket options ------------------------------------------
 
-intptr_t TTelnetEngine::Get(int id, int /*index*/, int* length) {
-  last_result_ = 0;
-  intptr_t value = GetProperty(id);
-  if (length) *length = 0;
-  return value;
-}
-
-int TTelnetEngine::Do(int method, int argc, intptr_t* argv, int* lengths) {
-  unsigned serial = error_serial_;
-  auto arg = [&](int i) -> intptr_t { return argv && i < argc ? argv[i] : 0; };
-  auto len = [&](int i) -> int { return lengths && i < argc ? lengths[i] : 0; };
-  int code = 0;
-  switch (method) {
-    case miApplySetting: {
-      code = ApplySetting(TextArg(arg(0)), setting_reply_);
-      if (argv && argc > 1) {
-        argv[1] = reinterpret_cast<intptr_t>(setting_reply_.c_str());
-        if (lengths) lengths[1] = static_cast<int>(setting_reply_.size());
-      }
-      break;
-    }
-    case miConnect:
-      code = Connect(reinterpret_cast<const char*>(arg(0)));
-      break;
-    case miDisconnect:
-      code = Disconnect();
-      break;
-    case miProcessEvents:
-      WaitStep(20);
-      code = 0;
-      break;
-    case miSend:
-      code = SendData(reinterpret_cast<const uint8_t*>(arg(0)), len(0));
-      break;
-    default:
-      code = rcUnknownSetting;
-      break;
-  }
-  if (code == rcOutOfMemory) SetError("Out of memory.");
-  if (code == rcInterrupted) SetError("Interrupted.");
-  if (code != 0 && serial == error_serial_) SetError(ResultText(code));
-  last_result_ = code;
-  return code;
-}
-
-// ---- properties ------------------------------------------------------------
-
-int TTelnetEngine::SetProperty(int id, intptr_t value, int length) {
-  const auto* data = reinterpret_cast<const uint8_t*>(value);
-  switch (id) {
-    case piReceiveEnabled:
-      SetReceiveEnabled(value != 0);
-      return 0;
-    case piCommandToSend:
-      return SendSequence({tnIAC, static_cast<uint8_t>(value)});
-    case piConnectionActive:
-      return SetConnectionActive(value != 0);
-    case piOutgoingData:
-      return SendData(data, length);
-    case piRequestDont:
-      return SendSequence({tnIAC, tnDONT, static_cast<uint8_t>(value)});
-    case piRequestDo:
-      return SendSequence({tnIAC, tnDO, static_cast<uint8_t>(value)});
-    case piOutgoingSubOption:
-      return SendSubOption(data, length);
-    case piFirewallHost:
-      return SetFirewallHost(TextArg(value));
-    case piFirewallPassword:
-      firewall_password_ = TextArg(value);
-      return 0;
-    case piFirewallPort:
-      if (!ValidPort(value)) return net::WSAEINVAL;
-      firewall_port_ = static_cast<int>(value);
-      return 0;
-    case piFirewallType:
-      if (value < fwNone || value > fwSOCKS5) return net::WSAEINVAL;
-      firewall_type_ = static_cast<int>(value);
-      firewall_port_ = (value == fwSOCKS4 || value == fwSOCKS5) ? 1080 : 80;
-      return 0;
-    case piFirewallUser:
-      firewall_user_ = TextArg(value);
-      return 0;
-    case piKeepAlive:
-      keep_alive_ = value != 0;
-      return ApplySocketOption(net::SO_KEEPALIVE_, keep_alive_);
-    case piLinger:
-      linger_ = value != 0;
-      return ApplySocketOption(net::SO_LINGER_, linger_);
-    case piLocalHost:
-      return SetLocalHost(TextArg(value));
-    case piLocalPort:
-      return SetLocalPort(value);
-    case piRemoteHost:
-      return SetRemoteHost(TextArg(value));
-    case piRemotePort:
-      return SetRemotePort(value);
-    case piTimeout:
-      SetTimeout(value);
-      return 0;
-    case piTransparent:
-      parser_.SetTransparent(value != 0);
-      return 0;
-    case piOutgoingUrgentData:
-      return SendUrgent(data, length);
-    case piRequestWill:
-      return SendSequence({tnIAC, tnWILL, static_cast<uint8_t>(value)});
-    case piRequestWont:
-      return SendSequence({tnIAC, tnWONT, static_cast<uint8_t>(value)});
-    default:
-      return rcUnknownSetting;  // outside the table, or read-only (LastSendCount)
-  }
-}
-
-intptr_t TTelnetEngine::ReturnText(const std::string& text) {
-  get_text_ = text;
-  return reinterpret_cast<intptr_t>(get_text_.c_str());
-}
-
-intptr_t TTelnetEngine::GetProperty(int id) {
-  switch (id) {
-    case piReceiveEnabled:
-      return receive_enabled_;
-    case piLastSendCount:
-      return last_send_count_;
-    case piConnectionActive:
-      return connected_ && !handshake_;
-    case piFirewallHost:
-      return ReturnText(firewall_address_ ? net::InetNtoA(firewall_address_) : "");
-    case piFirewallPassword:
-      return ReturnText(firewall_password_);
-    case piFirewallPort:
-      return firewall_port_;
-    case piFirewallType:
-      return firewall_type_;
-    case piFirewallUser:
-      return ReturnText(firewall_user_);
-    case piKeepAlive:
-      return keep_alive_;
-    case piLinger:
-      return linger_;
-    case piLocalHost: {
-      net::TSockAddrIn bound;
-      if (connected_ && net::GetSockName(socket_, &bound) == 0)
-        return ReturnText(net::InetNtoA(bound.Address));
-      return ReturnText(local_address_ ? net::InetNtoA(local_address_) : net::GetHostName());
-    }
-    case piLocalPort: {
-      net::TSockAddrIn bound;
-      if (socket_ != net::INVALID_SOCKET && net::GetSockName(socket_, &bound) == 0)
-        return net::NToHS(bound.Port);
-      return local_port_;
-    }
-    case piRemoteHost:
-      if (Firewalled()) return ReturnText(remote_host_);
-      return ReturnText(remote_address_ ? net::InetNtoA(remote_address_) : "");
-    case piRemotePort:
-      return remote_port_;
-    case piTimeout:
-      return timeout_ms_ / 1000;
-    case piTransparent:
-      return parser_.Transparent();
-    default:
-      return 0;  // write-only ids and ids outside the table
-  }
-}
-
-int TTelnetEngine::Resolve(const std::string& text, uint32_t& address) {
+int TTelnetConnection::Resolve(const std::string& text, uint32_t& address) {
   address = 0;
   if (text.empty()) return 0;
   uint32_t dotted = net::InetAddr(text);
@@ -283,67 +112,16 @@ int TTelnetEngine::Resolve(const std::string& text, uint32_t& address) {
   return code != 0 ? code : net::WSAHOST_NOT_FOUND;
 }
 
-int TTelnetEngine::SetRemoteHost(const std::string& text) {
-  if (Firewalled()) {
-    // Only text behind a proxy: the handshake reads it when it starts, so a
-    // change meanwhile harms nothing (Connect then stops at RemotePort).
-    remote_host_ = text;
-    return 0;
-  }
-  if (socket_ != net::INVALID_SOCKET)
-    return Fail(rcRemoteHostBusy,
-                "You cannot change the RemoteHost at this time. A connection is in progress.");
-  remote_host_ = text;
-  return Resolve(text, remote_address_);
-}
-
-int TTelnetEngine::SetRemotePort(intptr_t port) {
-  if (socket_ != net::INVALID_SOCKET)
-    return Fail(rcRemotePortBusy,
-                "You cannot change the RemotePort at this time. A connection is in progress.");
-  if (!ValidPort(port)) return net::WSAEINVAL;
-  remote_port_ = static_cast<int>(port);
-  return 0;
-}
-
-int TTelnetEngine::SetFirewallHost(const std::string& text) {
-  return Resolve(text, firewall_address_);
-}
-
-int TTelnetEngine::SetLocalHost(const std::string& text) {
-  return Resolve(text, local_address_);
-}
-
-int TTelnetEngine::SetLocalPort(intptr_t port) {
-  if (socket_ != net::INVALID_SOCKET)
-    return Fail(rcLocalPortBusy,
-                "You cannot change the LocalPort at this time. A connection is in progress.");
-  if (!ValidPort(port)) return net::WSAEINVAL;
-  local_port_ = static_cast<int>(port);
-  return 0;
-}
-
-int TTelnetEngine::SetConnectionActive(bool active) {
-  if (!active) return CloseConnection(0);
-  if (timeout_ms_ > 0) return ConnectSequence();
-  return StartConnection();
-}
-
-void TTelnetEngine::SetReceiveEnabled(bool enabled) {
+void TTelnetConnection::SetReceiveEnabled(bool enabled) {
   receive_enabled_ = enabled;
   // The socket layer notifies a burst once; a read notification ignored while
   // receiving was off would otherwise never come back.
-  if (enabled && connected_ && fw::Application)
+  if (enabled && IsConnected() && fw::Application)
     fw::Application->PostMessage(socket_window_, kSocketMessage, static_cast<fw::WPARAM>(socket_),
                                  net::FD_READ);
 }
 
-void TTelnetEngine::SetTimeout(intptr_t seconds) {
-  timeout_ms_ = seconds > 0 ? static_cast<int>(std::min<intptr_t>(seconds, 2000000)) * 1000 : 0;
-  deadline_set_ = false;
-}
-
-int TTelnetEngine::ApplySocketOption(int option, bool on) {
+int TTelnetConnection::ApplySocketOption(int option, bool on) {
   if (socket_ == net::INVALID_SOCKET) return 0;
   int rc;
   if (option == net::SO_LINGER_) {
@@ -357,96 +135,11 @@ int TTelnetEngine::ApplySocketOption(int option, bool on) {
   return rc == 0 ? 0 : net::WSAGetLastError();
 }
 
-// ---- settings --------------------------------------------------------------
-
-int TTelnetEngine::ApplySetting(const std::string& setting, std::string& reply) {
-  reply.clear();
-  size_t eq = setting.find('=');
-  if (eq == std::string::npos) return ReadSetting(Lower(setting), reply);
-  return WriteSetting(Lower(setting.substr(0, eq)), setting.substr(eq + 1));
-}
-
-int TTelnetEngine::ReadSetting(const std::string& name, std::string& reply) {
-  if (name == "maxlinelength")
-    reply = std::to_string(receive_buffer_.size() - 1);
-  else if (name == "inbuffersize")
-    reply = std::to_string(in_buffer_size_);
-  else if (name == "outbuffersize")
-    reply = std::to_string(out_buffer_size_);
-  else if (name == "sockethandle")
-    reply = std::to_string(socket_);
-  else if (name == "firewalldata")
-    reply.clear();
-  else if (name == "absolutetimeout")
-    reply = absolute_timeout_ ? "True" : "False";
-  else if (name == "codepage")
-    reply = std::to_string(code_page_);
-  else if (!TWinsockBinding::Instance().ReadSetting(name, reply))
-    return Fail(rcUnknownSetting, "Unknown config setting.");
-  return 0;
-}
-
-int TTelnetEngine::WriteSetting(const std::string& name, const std::string& value) {
-  long number = 0;
-  bool numeric = ParseInt(value, number);
-  if (name == "maxlinelength") return SetLineLength(value);
-  if (name == "inbuffersize" || name == "outbuffersize") {
-    if (!numeric || number < 0 || number > (1 << 24)) return net::WSAEINVAL;
-    bool in = name == "inbuffersize";
-    (in ? in_buffer_size_ : out_buffer_size_) = static_cast<int>(number);
-    if (socket_ != net::INVALID_SOCKET && number > 2048) {
-      int v = static_cast<int>(number);
-      net::SetSockOpt(socket_, net::SOL_SOCKET_, in ? net::SO_RCVBUF_ : net::SO_SNDBUF_, &v,
-                      sizeof(v));
-    }
-    return 0;
-  }
-  if (name == "firewalldata") {
-    firewall_data_ = value;
-    return 0;
-  }
-  if (name == "absolutetimeout") {
-    std::string v = Lower(value);
-    absolute_timeout_ = v == "true" || v == "yes" || v == "1";
-    return 0;
-  }
-  if (name == "codepage") {
-    if (!numeric) return net::WSAEINVAL;
-    code_page_ = static_cast<int>(number);
-    return 0;
-  }
-  return Fail(rcUnknownSetting, "Unknown config setting.");
-}
-
-int TTelnetEngine::SetLineLength(const std::string& value) {
-  if (socket_ != net::INVALID_SOCKET)
-    return Fail(rcMaxLineBusy,
-                "You cannot change MaxLineSize at this time. A connection is in progress.");
-  long number = 0;
-  if (!ParseInt(value, number) || number < 1) return net::WSAEINVAL;
-  size_t capacity = std::min<size_t>(static_cast<size_t>(number), kMaxLineLength);
-  try {
-    std::vector<uint8_t> buffer(capacity + 1);
-    receive_buffer_.swap(buffer);
-  } catch (const std::bad_alloc&) {
-    return rcOutOfMemory;
-  }
-  receive_size_ = 0;
-  return 0;
-}
-
 // ---- connecting ------------------------------------------------------------
 
-int TTelnetEngine::Connect(const char* host) {
-  int code = SetRemoteHost(host ? host : "");
-  if (code == 0) code = SetRemotePort(remote_port_);
-  if (code != 0) return code;
-  return ConnectSequence();
-}
-
-int TTelnetEngine::ConnectSequence() {
+int TTelnetConnection::ConnectSequence() {
   interrupt_ = false;
-  if (connected_ && !handshake_) return 0;
+  if (state_ == TState::Connected) return 0;
   connection_result_ = 0;
   // Notifications that arrive during the wait are read once it is over.
   receive_enabled_ = false;
@@ -455,7 +148,7 @@ int TTelnetEngine::ConnectSequence() {
     receive_enabled_ = true;
     return code;
   }
-  while ((!connected_ || handshake_) && connection_result_ == 0) {
+  while (state_ != TState::Connected && connection_result_ == 0) {
     // A handler run by the wait may have closed the socket (Disconnect).
     if (socket_ == net::INVALID_SOCKET || !WaitStep(10)) {
       CloseConnection(0);
@@ -467,7 +160,7 @@ int TTelnetEngine::ConnectSequence() {
   return 0;
 }
 
-int TTelnetEngine::StartConnection() {
+int TTelnetConnection::StartConnection() {
   error_.Clear();
   connection_failure_.clear();
   close_pending_ = false;
@@ -486,8 +179,7 @@ int TTelnetEngine::StartConnection() {
                 Firewalled()
                     ? "The FirewallPort is invalid (0)."
                     : "RemotePort can't be zero. Please specify a valid service port number.");
-  connected_ = false;
-  handshake_ = false;
+  Transition(TStateEvent::SocketClosed);  // no socket: nothing of the last connection left
   // A deadline left over from the last connection would end this one's
   // first wait at once.
   deadline_set_ = false;
@@ -495,6 +187,7 @@ int TTelnetEngine::StartConnection() {
   net::TSocket s = net::Socket(net::AF_INET_, net::SOCK_STREAM_, 0);
   if (s == net::INVALID_SOCKET) return net::WSAGetLastError();
   socket_ = s;
+  Transition(TStateEvent::SocketOpened);
   auto fail = [this](int code) {
     CloseAndReset();
     return code;
@@ -519,18 +212,18 @@ int TTelnetEngine::StartConnection() {
   return 0;
 }
 
-int TTelnetEngine::Disconnect() {
+int TTelnetConnection::Disconnect() {
   if (timeout_ms_ == 0) return CloseConnection(0);
-  if (!connected_) return 0;
+  if (!IsConnected()) return 0;
   int code = CloseConnection(0);
   if (close_pending_) return code;  // asked from inside a handler: closes when it returns
-  while (connected_ && disconnection_code_ == 0) {
+  while (IsConnected() && disconnection_code_ == 0) {
     if (!WaitStep(10)) return rcInterrupted;
   }
   return code;
 }
 
-bool TTelnetEngine::WaitStep(int max_sleep_ms) {
+bool TTelnetConnection::WaitStep(int max_sleep_ms) {
   auto interrupted = [this] {
     interrupt_ = false;
     SetError("Interrupted.");
@@ -559,7 +252,7 @@ bool TTelnetEngine::WaitStep(int max_sleep_ms) {
   return app->IsWindow(socket_window_);
 }
 
-void TTelnetEngine::ArmDeadline() {
+void TTelnetConnection::ArmDeadline() {
   if (timeout_ms_ == 0) {
     deadline_set_ = false;
     return;
@@ -569,13 +262,13 @@ void TTelnetEngine::ArmDeadline() {
   deadline_set_ = true;
 }
 
-bool TTelnetEngine::PastDeadline() const {
+bool TTelnetConnection::PastDeadline() const {
   return deadline_set_ && static_cast<int32_t>(fw::TApplication::GetTickCount() - deadline_) > 0;
 }
 
 // ---- notifications ---------------------------------------------------------
 
-fw::LRESULT TTelnetEngine::WindowProc(uint32_t message, fw::WPARAM wparam, fw::LPARAM lparam) {
+fw::LRESULT TTelnetConnection::WindowProc(uint32_t message, fw::WPARAM wparam, fw::LPARAM lparam) {
   if (message != kSocketMessage || socket_ == net::INVALID_SOCKET ||
       static_cast<net::TSocket>(wparam) != socket_)
     return 0;
@@ -590,7 +283,7 @@ fw::LRESULT TTelnetEngine::WindowProc(uint32_t message, fw::WPARAM wparam, fw::L
   return 0;
 }
 
-void TTelnetEngine::HandleSocketEvent(int event, int error) {
+void TTelnetConnection::HandleSocketEvent(int event, int error) {
   switch (event) {
     case net::FD_READ:
       OnRead();
@@ -610,14 +303,14 @@ void TTelnetEngine::HandleSocketEvent(int event, int error) {
   }
 }
 
-void TTelnetEngine::OnRead() {
-  if ((!receive_enabled_ && !handshake_) || in_read_) return;
+void TTelnetConnection::OnRead() {
+  if ((!receive_enabled_ && !InHandshake()) || in_read_) return;
   in_read_ = true;
   ReadPending(TReadMode::DrainAll);
   EndRead();
 }
 
-void TTelnetEngine::EndRead() {
+void TTelnetConnection::EndRead() {
   in_read_ = false;
   // A close asked for by a handler that the read path did not get to (it
   // stopped early) is carried out now.
@@ -627,21 +320,21 @@ void TTelnetEngine::EndRead() {
   }
 }
 
-void TTelnetEngine::OnConnect(int error) {
-  connected_ = true;
+void TTelnetConnection::OnConnect(int error) {
+  Transition(TStateEvent::Answered);
   ApplySocketOption(net::SO_OOBINLINE_, true);
   if (error == 0) {
     ConnectionComplete();
     return;
   }
-  connected_ = false;
+  Transition(TStateEvent::Disconnected);
   if (Firewalled()) FireStatus("Firewall connection failed.", error);
   connection_result_ = error;
   FireCodeText(eiConnected, error, Describe(error));
   CloseAndReset();
 }
 
-void TTelnetEngine::ConnectionComplete() {
+void TTelnetConnection::ConnectionComplete() {
   if (Firewalled()) {
     StartHandshake();
     return;
@@ -650,7 +343,7 @@ void TTelnetEngine::ConnectionComplete() {
   FireCodeText(eiConnected, 0, "OK");
 }
 
-void TTelnetEngine::OnClose(int error) {
+void TTelnetConnection::OnClose(int error) {
   if (in_read_) {
     // Inside the read path: the close runs when that path resumes.
     close_pending_ = true;
@@ -661,7 +354,7 @@ void TTelnetEngine::OnClose(int error) {
   ReadPending(TReadMode::UntilClosed);
   in_read_ = false;
   close_pending_ = false;
-  if (handshake_) {
+  if (InHandshake()) {
     ApplyHandshake(handshake_state_.Closed());
     return;
   }
@@ -670,10 +363,10 @@ void TTelnetEngine::OnClose(int error) {
 
 // ---- reading and closing ---------------------------------------------------
 
-void TTelnetEngine::ReadPending(TReadMode mode) {
+void TTelnetConnection::ReadPending(TReadMode mode) {
   int reads = 0;
   for (;;) {
-    if (socket_ == net::INVALID_SOCKET || (!receive_enabled_ && !handshake_) || interrupt_) return;
+    if (socket_ == net::INVALID_SOCKET || (!receive_enabled_ && !InHandshake()) || interrupt_) return;
     PassOn();
     if (mode == TReadMode::DrainAll && close_pending_) {
       in_read_ = false;
@@ -711,11 +404,11 @@ void TTelnetEngine::ReadPending(TReadMode mode) {
   }
 }
 
-void TTelnetEngine::PassOn() {
+void TTelnetConnection::PassOn() {
   if (receive_size_ == 0) return;
   size_t n = receive_size_;
   receive_size_ = 0;
-  if (handshake_) {
+  if (InHandshake()) {
     ApplyHandshake(handshake_state_.Received(receive_buffer_.data(), n));
     return;
   }
@@ -723,7 +416,7 @@ void TTelnetEngine::PassOn() {
   ArmDeadline();
 }
 
-int TTelnetEngine::CloseConnection(int code) {
+int TTelnetConnection::CloseConnection(int code) {
   if (socket_ == net::INVALID_SOCKET) return CloseAndReset();
   net::AsyncSelect(socket_, 0, 0, 0);
   if (in_read_) {
@@ -740,8 +433,8 @@ int TTelnetEngine::CloseConnection(int code) {
     in_read_ = false;
   }
   if (socket_ == net::INVALID_SOCKET) return 0;
-  if (connected_) {
-    connected_ = false;
+  if (IsConnected()) {
+    Transition(TStateEvent::Disconnected);
     if (Firewalled()) FireStatus("Firewall host disconnected.", code);
     FireStatus("Remote host disconnected.", code);
     FireCodeText(eiDisconnected, code, Describe(code));
@@ -749,7 +442,7 @@ int TTelnetEngine::CloseConnection(int code) {
   return CloseAndReset();
 }
 
-int TTelnetEngine::CloseAndReset() {
+int TTelnetConnection::CloseAndReset() {
   int code = 0;
   if (socket_ != net::INVALID_SOCKET) {
     net::AsyncSelect(socket_, 0, 0, 0);
@@ -757,18 +450,17 @@ int TTelnetEngine::CloseAndReset() {
     RenewSocketWindow();
   }
   socket_ = net::INVALID_SOCKET;
-  connected_ = false;
+  Transition(TStateEvent::SocketClosed);
   last_send_count_ = 0;
   in_read_ = false;
   close_pending_ = false;
   receive_enabled_ = true;
-  handshake_ = false;
   return code;
 }
 
 // The platform reuses socket numbers: notifications of the closed socket still
 // queued would be taken for the next connection's. A fresh window drops them.
-void TTelnetEngine::RenewSocketWindow() {
+void TTelnetConnection::RenewSocketWindow() {
   fw::TApplication* app = fw::Application;
   if (!app || socket_window_ == 0 || !app->IsWindow(socket_window_)) return;
   app->DeallocateHWnd(socket_window_);
@@ -778,8 +470,8 @@ void TTelnetEngine::RenewSocketWindow() {
 
 // ---- proxy handshakes ------------------------------------------------------
 
-void TTelnetEngine::StartHandshake() {
-  handshake_ = true;
+void TTelnetConnection::StartHandshake() {
+  Transition(TStateEvent::HandshakeStarted);
   FireStatus("Firewall connection complete.", 0);
   TProxySettings settings;
   settings.FirewallType = firewall_type_;
@@ -794,8 +486,8 @@ void TTelnetEngine::StartHandshake() {
   }));
 }
 
-void TTelnetEngine::ApplyHandshake(const THandshakeResult& result) {
-  if (!handshake_) return;
+void TTelnetConnection::ApplyHandshake(const THandshakeResult& result) {
+  if (!InHandshake()) return;
   if (!result.Send.empty() && socket_ != net::INVALID_SOCKET) {
     int n = net::Send(socket_, result.Send.data(), static_cast<int>(result.Send.size()), 0);
     if (n != static_cast<int>(result.Send.size())) {
@@ -815,7 +507,7 @@ void TTelnetEngine::ApplyHandshake(const THandshakeResult& result) {
     case THandshakeOutcome::Succeeded:
       break;
   }
-  handshake_ = false;
+  Transition(TStateEvent::HandshakeEnded);
   FireStatus("Remote host connection complete.", 0);
   FireCodeText(eiConnected, 0, "OK");
   if (!result.Rest.empty() && socket_ != net::INVALID_SOCKET) {
@@ -827,9 +519,9 @@ void TTelnetEngine::ApplyHandshake(const THandshakeResult& result) {
   }
 }
 
-void TTelnetEngine::FailHandshake(const std::string& text) {
+void TTelnetConnection::FailHandshake(const std::string& text) {
   FireCodeText(eiError, rcFirewall, text);
-  handshake_ = false;
+  Transition(TStateEvent::HandshakeEnded);
   connection_failure_ = text;
   connection_result_ = rcFirewall;
   FireCodeText(eiConnected, rcFirewall, Describe(rcFirewall));
@@ -838,8 +530,8 @@ void TTelnetEngine::FailHandshake(const std::string& text) {
 
 // ---- sending ---------------------------------------------------------------
 
-int TTelnetEngine::SendBytes(const uint8_t* data, int length, int flags) {
-  if (socket_ == net::INVALID_SOCKET || !connected_ || handshake_) return net::WSAENOTCONN;
+int TTelnetConnection::SendBytes(const uint8_t* data, int length, int flags) {
+  if (socket_ == net::INVALID_SOCKET || state_ != TState::Connected) return net::WSAENOTCONN;
   if (length < 0 || (!data && length > 0)) return net::WSAEFAULT;
   int n = net::Send(socket_, data, length, flags);
   if (n < 0) {
@@ -852,7 +544,7 @@ int TTelnetEngine::SendBytes(const uint8_t* data, int length, int flags) {
   return 0;
 }
 
-int TTelnetEngine::SendData(const uint8_t* data, int length) {
+int TTelnetConnection::SendData(const uint8_t* data, int length) {
   int code = SendBytes(data, length, 0);
   if (timeout_ms_ == 0) return code;
   int done = 0;
@@ -864,11 +556,11 @@ int TTelnetEngine::SendData(const uint8_t* data, int length) {
   return code;
 }
 
-int TTelnetEngine::SendSequence(std::initializer_list<uint8_t> bytes) {
+int TTelnetConnection::SendSequence(std::initializer_list<uint8_t> bytes) {
   return SendBytes(bytes.begin(), static_cast<int>(bytes.size()), 0);
 }
 
-int TTelnetEngine::SendSubOption(const uint8_t* data, int length) {
+int TTelnetConnection::SendSubOption(const uint8_t* data, int length) {
   if (length < 0 || (!data && length > 0)) return net::WSAEFAULT;
   int kept = std::min(length, 1020);
   std::vector<uint8_t> packet{tnIAC, tnSB};
@@ -878,30 +570,30 @@ int TTelnetEngine::SendSubOption(const uint8_t* data, int length) {
   return SendBytes(packet.data(), static_cast<int>(packet.size()), 0);
 }
 
-int TTelnetEngine::SendUrgent(const uint8_t* data, int length) {
+int TTelnetConnection::SendUrgent(const uint8_t* data, int length) {
   ApplySocketOption(net::SO_OOBINLINE_, true);
   return SendBytes(data, length, net::MSG_OOB_);
 }
 
 // ---- events ----------------------------------------------------------------
 
-void TTelnetEngine::Fire(int event, int argc, const intptr_t* argv, const int* lengths) {
+void TTelnetConnection::Fire(int event, int argc, const intptr_t* argv, const int* lengths) {
   if (callback_) callback_(context_, event, argc, argv, lengths);
 }
 
-void TTelnetEngine::FireCode(int event, int code) {
+void TTelnetConnection::FireCode(int event, int code) {
   intptr_t argv[1] = {code};
   int lengths[1] = {0};
   Fire(event, 1, argv, lengths);
 }
 
-void TTelnetEngine::FireCodeText(int event, int code, const std::string& text) {
+void TTelnetConnection::FireCodeText(int event, int code, const std::string& text) {
   intptr_t argv[2] = {code, reinterpret_cast<intptr_t>(text.c_str())};
   int lengths[2] = {0, static_cast<int>(text.size())};
   Fire(event, 2, argv, lengths);
 }
 
-void TTelnetEngine::FireStatus(const char* what, int code) {
+void TTelnetConnection::FireStatus(const char* what, int code) {
   std::string description = Describe(code);
   intptr_t argv[3] = {reinterpret_cast<intptr_t>(what), code,
                       reinterpret_cast<intptr_t>(description.c_str())};
@@ -909,7 +601,7 @@ void TTelnetEngine::FireStatus(const char* what, int code) {
   Fire(eiConnectionStatus, 3, argv, lengths);
 }
 
-void TTelnetEngine::FireBytes(int event, uint8_t* data, size_t length) {
+void TTelnetConnection::FireBytes(int event, uint8_t* data, size_t length) {
   // The host may read the bytes as text: a NUL after them for the call only.
   uint8_t saved = data[length];
   data[length] = 0;
@@ -919,21 +611,21 @@ void TTelnetEngine::FireBytes(int event, uint8_t* data, size_t length) {
   data[length] = saved;
 }
 
-std::string TTelnetEngine::Describe(int code) const {
+std::string TTelnetConnection::Describe(int code) const {
   // A proxy's refusal says more than its number.
   if (code == rcFirewall && !connection_failure_.empty()) return connection_failure_;
   return ResultDescription(code);
 }
 
-void TTelnetEngine::ParsedData(uint8_t* data, size_t length) {
+void TTelnetConnection::ParsedData(uint8_t* data, size_t length) {
   FireBytes(eiDataIn, data, length);
 }
 
-void TTelnetEngine::ParsedCommand(uint8_t command) {
+void TTelnetConnection::ParsedCommand(uint8_t command) {
   FireCode(eiCommand, command);
 }
 
-void TTelnetEngine::ParsedOption(uint8_t verb, uint8_t option) {
+void TTelnetConnection::ParsedOption(uint8_t verb, uint8_t option) {
   switch (verb) {
     case tnWILL:
       FireCode(eiWill, option);
@@ -952,11 +644,11 @@ void TTelnetEngine::ParsedOption(uint8_t verb, uint8_t option) {
   }
 }
 
-void TTelnetEngine::ParsedSubOption(uint8_t* data, size_t length) {
+void TTelnetConnection::ParsedSubOption(uint8_t* data, size_t length) {
   FireBytes(eiSubOption, data, length);
 }
 
-void TTelnetEngine::ParsedError(int code, const char* text) {
+void TTelnetConnection::ParsedError(int code, const char* text) {
   FireCodeText(eiError, code, text);
 }
 

@@ -1,10 +1,20 @@
 #pragma once
 // One Telnet connection driven through the framework's sockets in
-// notification mode: properties, methods and events by number, a hidden
-// SocketWindow that receives the socket notifications (message 1125), the read
-// path, sending, the proxy handshakes and the blocking Connect wait that keeps
-// dispatching the thread's messages. Single-threaded and re-entrant: event
-// handlers run inside engine calls and may call the engine again.
+// notification mode: a hidden SocketWindow that receives the socket
+// notifications (message 1125), the read path, sending, the proxy handshakes,
+// the blocking Connect wait that keeps dispatching the thread's messages, and
+// the events to the host. Single-threaded and re-entrant: event handlers run
+// inside these calls and may call the engine again.
+//
+// The connection's state is one TState; every change goes through
+// Transition:
+//
+//   Closed --SocketOpened--> Connecting --Answered--> Connected
+//                                 |                       ^
+//                                 +--Answered (proxy)---> Handshaking
+//                                        HandshakeEnded --+
+//   Connected --Disconnected--> Disconnecting --SocketClosed--> Closed
+//   Handshaking --Disconnected--> HandshakeCutOff --HandshakeEnded--> Disconnecting
 //
 // Legal call order: the object belongs to the thread that made it; the
 // application object must exist while it lives.
@@ -20,7 +30,7 @@
 
 namespace tn {
 
-class TTelnetEngine : private TTelnetParserSink {
+class TTelnetConnection : private TTelnetParserSink {
  public:
   static constexpr size_t kDefaultLineLength = 2048;
   static constexpr size_t kMaxLineLength = 65536;
@@ -28,17 +38,14 @@ class TTelnetEngine : private TTelnetParserSink {
   // notification so a flooding peer cannot keep the thread from its messages.
   static constexpr int kMaxReadsPerNotification = 64;
 
-  TTelnetEngine(TEngineCallback callback, void* context);
-  ~TTelnetEngine() override;
-  TTelnetEngine(const TTelnetEngine&) = delete;
-  TTelnetEngine& operator=(const TTelnetEngine&) = delete;
+  TTelnetConnection(TEngineCallback callback, void* context);
+  ~TTelnetConnection() override;
+  TTelnetConnection(const TTelnetConnection&) = delete;
+  TTelnetConnection& operator=(const TTelnetConnection&) = delete;
 
   // False when no SocketWindow could be made (no application object).
   bool Valid() const { return socket_window_ != 0; }
 
-  int Set(int id, int index, intptr_t value, int length);
-  intptr_t Get(int id, int index, int* length);
-  int Do(int method, int argc, intptr_t* argv, int* lengths);
   const char* LastError() const { return error_.c_str(); }
   int LastErrorCode() const { return last_result_; }
 
@@ -51,7 +58,7 @@ class TTelnetEngine : private TTelnetParserSink {
   void Shutdown();
   // Called (with this object) when a notification handled while the object
   // was shut down returns; the owner frees the object there.
-  using TRelease = void (*)(TTelnetEngine* engine);
+  using TRelease = void (*)(TTelnetConnection* connection);
   void SetRelease(TRelease release) { release_ = release; }
   bool IsShutDown() const { return shut_down_; }
 
@@ -59,7 +66,7 @@ class TTelnetEngine : private TTelnetParserSink {
   fw::net::TSocket Socket() const { return socket_; }
   int CommandState() const { return parser_.CommandState(); }
 
- private:
+ protected:
   enum class TReadMode { DrainAll, SingleRead, UntilClosed };
 
   // Last error text: short texts need no allocation.
@@ -75,28 +82,37 @@ class TTelnetEngine : private TTelnetParserSink {
     std::string long_;
   };
 
-  // Properties.
-  int SetProperty(int id, intptr_t value, int length);
-  intptr_t GetProperty(int id);
-  intptr_t ReturnText(const std::string& text);
-  int SetRemoteHost(const std::string& text);
-  int SetRemotePort(intptr_t port);
-  int SetFirewallHost(const std::string& text);
-  int SetLocalHost(const std::string& text);
-  int SetLocalPort(intptr_t port);
-  int SetConnectionActive(bool active);
+  // States of the connection, and what moves it from one to the next.
+  enum class TState {
+    Closed,           // no socket
+    Connecting,       // socket made, its connect not answered
+    Handshaking,      // connected to the proxy, its handshake running
+    Connected,        // connected to the remote host, directly or through the proxy
+    Disconnecting,    // the disconnection is being reported; the socket still open
+    HandshakeCutOff,  // likewise, for a connection closed during the proxy handshake
+  };
+  enum class TStateEvent {
+    SocketOpened,
+    Answered,          // the connect succeeded (to the host or to the proxy)
+    HandshakeStarted,
+    HandshakeEnded,    // the proxy handshake succeeded or failed
+    Disconnected,      // the connection ends: its events are fired next
+    SocketClosed,
+  };
+  static TState Next(TState state, TStateEvent event);
+  void Transition(TStateEvent event) { state_ = Next(state_, event); }
+  // Connected to a peer (the proxy or the remote host).
+  bool IsConnected() const { return state_ == TState::Handshaking || state_ == TState::Connected; }
+  // The proxy's handshake has the connection's bytes.
+  bool InHandshake() const {
+    return state_ == TState::Handshaking || state_ == TState::HandshakeCutOff;
+  }
+
+  // Addresses and socket options.
   void SetReceiveEnabled(bool enabled);
-  void SetTimeout(intptr_t seconds);
   int ApplySocketOption(int option, bool on);
 
-  // Settings.
-  int ApplySetting(const std::string& setting, std::string& reply);
-  int WriteSetting(const std::string& name, const std::string& value);
-  int ReadSetting(const std::string& name, std::string& reply);
-  int SetLineLength(const std::string& value);
-
   // Connection.
-  int Connect(const char* host);
   int ConnectSequence();
   int StartConnection();
   int Disconnect();
@@ -157,8 +173,6 @@ class TTelnetEngine : private TTelnetParserSink {
   int last_result_ = 0;
   TErrorText error_;
   unsigned error_serial_ = 0;  // counts texts set, to tell whether a call left one
-  std::string get_text_;       // text handed out by Get, valid until the next call
-  std::string setting_reply_;  // reply of ApplySetting, likewise
 
   fw::net::TSocket socket_ = fw::net::INVALID_SOCKET;
   fw::HWND socket_window_ = 0;
@@ -188,7 +202,7 @@ class TTelnetEngine : private TTelnetParserSink {
   int in_buffer_size_ = 2048;
   int out_buffer_size_ = 2048;
 
-  bool connected_ = false;
+  TState state_ = TState::Closed;
   bool receive_enabled_ = true;
   bool in_read_ = false;
   bool close_pending_ = false;
@@ -202,7 +216,6 @@ class TTelnetEngine : private TTelnetParserSink {
   uint32_t firewall_address_ = 0;
   std::string firewall_user_;
   std::string firewall_password_;
-  bool handshake_ = false;
   TProxyHandshake handshake_state_;
 
   std::string firewall_data_;
