@@ -91,12 +91,6 @@ class TTFTPWriteTransfer {
   const std::string& PartnerAddress() const { return partner_address_; }
   int PartnerPort() const { return partner_port_; }
 
-  static std::vector<uint8_t> BuildRequest(const std::string& remote_name,
-                                           const std::string& mode_text, int block_size);
-  static std::vector<uint8_t> BuildError(int code, const std::string& text);
-  // Raises the exception class of an ERROR packet's code with its text.
-  [[noreturn]] static void RaiseTftpError(const uint8_t* data, size_t length);
-
  private:
   bool FromPartner(const std::string& address, int port) const;
   void FixPartner(const std::string& address, int port);

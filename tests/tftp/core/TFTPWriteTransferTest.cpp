@@ -5,6 +5,7 @@
 
 #include "tests/tftp/TftpPackets.h"
 #include "tftp/core/TFTPExceptions.h"
+#include "tftp/core/TFTPPacket.h"
 #include "tftp/core/TFTPWriteTransfer.h"
 
 using namespace tftp;
@@ -71,7 +72,7 @@ TEST_F(WriteTransferTest, WizardRequestIsTheExact33Bytes) {
   EXPECT_EQ(sent_[0].bytes, expected);
   EXPECT_EQ(sent_[0].bytes.size(), 33u);
   EXPECT_EQ(sent_[0].port, 69);
-  EXPECT_EQ(TTFTPWriteTransfer::BuildRequest("f", "netascii", -5),
+  EXPECT_EQ(packet::BuildRequest("f", "netascii", -5),
             (TBytes{0, 2, 'f', 0, 'n', 'e', 't', 'a', 's', 'c', 'i', 'i', 0, 'b', 'l', 'k', 's',
                     'i', 'z', 'e', 0, '-', '5', 0}));
 }
