@@ -10,11 +10,14 @@
 // Transition:
 //
 //   Closed --SocketOpened--> Connecting --Answered--> Connected
-//                                 |                       ^
-//                                 +--Answered (proxy)---> Handshaking
-//                                        HandshakeEnded --+
+//   Connected --HandshakeStarted--> Handshaking --HandshakeEnded--> Connected
 //   Connected --Disconnected--> Disconnecting --SocketClosed--> Closed
 //   Handshaking --Disconnected--> HandshakeCutOff --HandshakeEnded--> Disconnecting
+//   any state --SocketClosed--> Closed
+//
+// Besides that state, the read path keeps in_read_ and close_pending_: a
+// close asked for while bytes are being handed to the host waits until the
+// read path resumes.
 //
 // Legal call order: the object belongs to the thread that made it; the
 // application object must exist while it lives.
