@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "framework/core/Exception.h"
+#include "framework/core/Stream.h"
 #include "framework/graphics/Canvas.h"
+#include "image/GIFImageReader.h"
+#include "image/GIFImageWriter.h"
 
 namespace img {
 
@@ -201,6 +204,64 @@ void TGIFImage::AssignTo(fw::TBitmap& dest) const {
     dest.SetTransparentColor(frame->TransparentColor());
     dest.SetTransparent(true);
   }
+}
+
+void TGIFImage::LoadFromStream(fw::TStream& stream) {
+  Reset();
+  int64_t count = stream.Size() - stream.Position();
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(count, 0)));
+  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  LoadFromBytes(bytes.data(), bytes.size());
+}
+
+void TGIFImage::ReadData(fw::TStream& stream) {
+  uint8_t count_bytes[4];
+  stream.ReadBuffer(count_bytes, 4);
+  uint32_t count =
+      static_cast<uint32_t>(count_bytes[0]) | (static_cast<uint32_t>(count_bytes[1]) << 8) |
+      (static_cast<uint32_t>(count_bytes[2]) << 16) | (static_cast<uint32_t>(count_bytes[3]) << 24);
+  Reset();
+  // The count comes from the stored data: never trust it for more than the stream holds.
+  int64_t available = stream.Size() - stream.Position();
+  if (static_cast<int64_t>(count) > available) throw fw::EReadError("Stream read error");
+  std::vector<uint8_t> bytes(count);
+  if (count) stream.ReadBuffer(bytes.data(), count);
+  LoadFromBytes(bytes.data(), bytes.size());
+}
+
+void TGIFImage::LoadFromBytes(const uint8_t* data, size_t size) {
+  Reset();
+  if (size > 0) TGIFImageReader(*this).Parse(data, size);
+  if (!frames_.empty()) {
+    current_ = 0;
+    try {
+      frames_.front()->Bitmap();
+    } catch (...) {
+      frames_.erase(frames_.begin());
+      current_ = frames_.empty() ? -1 : 0;
+      throw;
+    }
+  }
+  palette_modified_ = true;
+  Changed();
+}
+
+std::vector<uint8_t> TGIFImage::SaveToBytes() const {
+  return TGIFImageWriter(*this).Write();
+}
+
+void TGIFImage::SaveToStream(fw::TStream& stream) const {
+  std::vector<uint8_t> bytes = SaveToBytes();
+  stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void TGIFImage::WriteData(fw::TStream& stream) const {
+  std::vector<uint8_t> bytes = SaveToBytes();
+  uint32_t count = static_cast<uint32_t>(bytes.size());
+  uint8_t count_bytes[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
+                            static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
+  stream.WriteBuffer(count_bytes, 4);
+  stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 }  // namespace img

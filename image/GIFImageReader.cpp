@@ -1,4 +1,5 @@
-// TGIFImage: reading a GIF file's screen, extensions and frames.
+#include "image/GIFImageReader.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -44,68 +45,28 @@ int PowerOfTwoBits(int count) {
 
 }  // namespace
 
-void TGIFImage::LoadFromStream(fw::TStream& stream) {
-  Reset();
-  int64_t count = stream.Size() - stream.Position();
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(count, 0)));
-  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  LoadFromBytes(bytes.data(), bytes.size());
-}
-
-void TGIFImage::ReadData(fw::TStream& stream) {
-  uint8_t count_bytes[4];
-  stream.ReadBuffer(count_bytes, 4);
-  uint32_t count =
-      static_cast<uint32_t>(count_bytes[0]) | (static_cast<uint32_t>(count_bytes[1]) << 8) |
-      (static_cast<uint32_t>(count_bytes[2]) << 16) | (static_cast<uint32_t>(count_bytes[3]) << 24);
-  Reset();
-  // The count comes from the stored data: never trust it for more than the stream holds.
-  int64_t available = stream.Size() - stream.Position();
-  if (static_cast<int64_t>(count) > available) throw fw::EReadError("Stream read error");
-  std::vector<uint8_t> bytes(count);
-  if (count) stream.ReadBuffer(bytes.data(), count);
-  LoadFromBytes(bytes.data(), bytes.size());
-}
-
-void TGIFImage::LoadFromBytes(const uint8_t* data, size_t size) {
-  Reset();
-  if (size > 0) Parse(data, size);
-  if (!frames_.empty()) {
-    current_ = 0;
-    try {
-      frames_.front()->Bitmap();
-    } catch (...) {
-      frames_.erase(frames_.begin());
-      current_ = frames_.empty() ? -1 : 0;
-      throw;
-    }
-  }
-  palette_modified_ = true;
-  Changed();
-}
-
-void TGIFImage::ReadScreen(TGIFReader& reader) {
+void TGIFImageReader::ReadScreen(TGIFReader& reader) {
   std::string signature = reader.ReadString(3);
   if (!SameIgnoringCase(signature, "gif"))
     throw fw::EInvalidGraphicOperation("Unknown GIF version");
   std::string version = reader.ReadString(3);
   if (SameIgnoringCase(version, "87a"))
-    version_ = 1;
+    image_.version_ = 1;
   else if (SameIgnoringCase(version, "89a"))
-    version_ = 2;
+    image_.version_ = 2;
   else
     throw fw::EInvalidGraphicOperation("Unknown GIF version");
 
-  screen_width_ = reader.ReadWord();
-  screen_height_ = reader.ReadWord();
+  image_.screen_width_ = reader.ReadWord();
+  image_.screen_height_ = reader.ReadWord();
   uint8_t packed = reader.ReadByte();
   uint8_t background_index = reader.ReadByte();
-  header_->AspectRatio = reader.ReadByte();
-  header_->BitsPerPixel = (packed & 7) + 1;
-  header_->ColorResolution = ((packed >> 4) & 7) + 1;
+  image_.header_->AspectRatio = reader.ReadByte();
+  image_.header_->BitsPerPixel = (packed & 7) + 1;
+  image_.header_->ColorResolution = ((packed >> 4) & 7) + 1;
   if (packed & 0x80) {
-    TGIFColorTable& table = header_->ColorTable;
-    table.Count = 1 << header_->BitsPerPixel;
+    TGIFColorTable& table = image_.header_->ColorTable;
+    table.Count = 1 << image_.header_->BitsPerPixel;
     for (int i = 0; i < table.Count; ++i) {
       auto& e = table.Entries[static_cast<size_t>(i)];
       e.Red = reader.ReadByte();
@@ -114,12 +75,12 @@ void TGIFImage::ReadScreen(TGIFReader& reader) {
     }
     if (background_index < table.Count) {
       const auto& e = table.Entries[background_index];
-      background_ = fw::RGB(e.Red, e.Green, e.Blue);
+      image_.background_ = fw::RGB(e.Red, e.Green, e.Blue);
     }
   }
 }
 
-void TGIFImage::Parse(const uint8_t* data, size_t size) {
+void TGIFImageReader::Parse(const uint8_t* data, size_t size) {
   TGIFReader reader(data, size);
   ReadScreen(reader);
   try {
@@ -127,13 +88,13 @@ void TGIFImage::Parse(const uint8_t* data, size_t size) {
   } catch (const EGIFTruncated&) {
     // A file cut after its images (say inside a trailing comment) still shows
     // what it holds when damage is tolerated; with nothing read, it fails.
-    if (!TolerateCorruptGif || frames_.empty()) throw;
-    corrupted_ = true;
+    if (!TolerateCorruptGif || image_.frames_.empty()) throw;
+    image_.corrupted_ = true;
   }
 }
 
 // Extensions and images up to the trailer or the end of the data.
-void TGIFImage::ReadBlocks(TGIFReader& reader) {
+void TGIFImageReader::ReadBlocks(TGIFReader& reader) {
   std::vector<std::unique_ptr<TExtension>> gathered;
   uint8_t separator = ScanSeparator(reader);
   while (separator != 0 && separator != kTrailer && !reader.AtEnd()) {
@@ -152,8 +113,8 @@ void TGIFImage::ReadBlocks(TGIFReader& reader) {
           break;
         case TExtensionType::etApplication:
           if (ext->LoopCount(count)) {
-            looping_ = true;
-            repeat_count_ = count;
+            image_.looping_ = true;
+            image_.repeat_count_ = count;
           }
           break;
         case TExtensionType::etGraphicControl:
@@ -165,22 +126,22 @@ void TGIFImage::ReadBlocks(TGIFReader& reader) {
     }
 
     if (separator == kImageSeparator) {
-      auto frame = std::make_unique<TGIFFrame>(this);
-      if (header_->ColorTable.Count > 0) {
-        int bits = PowerOfTwoBits(header_->ColorTable.Count);
+      auto frame = std::make_unique<TGIFFrame>(&image_);
+      if (image_.header_->ColorTable.Count > 0) {
+        int bits = PowerOfTwoBits(image_.header_->ColorTable.Count);
         if (bits == 0)
           throw fw::EInvalidGraphicOperation("Wrong number of colors; must be a power of 2");
         frame->SetBitsPerPixel(bits);
       }
       frame->SetExtensions(std::move(gathered));
       gathered.clear();
-      frame->Read(reader, header_->ColorTable, screen_width_, screen_height_);
-      frames_.push_back(std::move(frame));
+      frame->Read(reader, image_.header_->ColorTable, image_.screen_width_, image_.screen_height_);
+      image_.frames_.push_back(std::move(frame));
       separator = NextSeparator(reader);
       if (separator != kExtensionIntroducer && separator != kImageSeparator &&
           separator != kTrailer)
         separator = 0;
-    } else if (!header_->Comment.empty() || gathered.empty()) {
+    } else if (!image_.header_->Comment.empty() || gathered.empty()) {
       if (separator != 0 && separator != kTrailer)
         throw fw::EInvalidGraphicOperation("Stream read error");
     } else {
@@ -188,9 +149,9 @@ void TGIFImage::ReadBlocks(TGIFReader& reader) {
       bool first = true;
       for (const auto& ext : gathered) {
         if (ext->Type() != TExtensionType::etComment) continue;
-        if (!first) header_->Comment.push_back("\r\n\r\n");
+        if (!first) image_.header_->Comment.push_back("\r\n\r\n");
         first = false;
-        for (const std::string& line : ext->Data()) header_->Comment.push_back(line);
+        for (const std::string& line : ext->Data()) image_.header_->Comment.push_back(line);
       }
       gathered.clear();
     }

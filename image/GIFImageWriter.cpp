@@ -1,4 +1,5 @@
-// TGIFImage: writing the screen, the frames and the trailer of a GIF file.
+#include "image/GIFImageWriter.h"
+
 #include <algorithm>
 
 #include "framework/core/Exception.h"
@@ -22,37 +23,37 @@ int TableBits(int count) {
 }
 }  // namespace
 
-std::vector<uint8_t> TGIFImage::SaveToBytes() const {
-  if (frames_.empty()) throw fw::EInvalidGraphicOperation("No GIF Data to write");
-  for (const auto& frame : frames_) frame->Encode();
+std::vector<uint8_t> TGIFImageWriter::Write() const {
+  if (image_.frames_.empty()) throw fw::EInvalidGraphicOperation("No GIF Data to write");
+  for (const auto& frame : image_.frames_) frame->Encode();
 
-  bool animated = looping_ && frames_.size() > 1;
-  bool needs_89a = animated || !header_->Comment.empty() ||
-                   std::any_of(frames_.begin(), frames_.end(),
+  bool animated = image_.looping_ && image_.frames_.size() > 1;
+  bool needs_89a = animated || !image_.header_->Comment.empty() ||
+                   std::any_of(image_.frames_.begin(), image_.frames_.end(),
                                [](const auto& f) { return !f->Extensions().empty(); });
-  int version = needs_89a ? 2 : std::max(version_, 1);
+  int version = needs_89a ? 2 : std::max(image_.version_, 1);
 
   const std::string signature = version == 2 ? "GIF89a" : "GIF87a";
   std::vector<uint8_t> out(signature.begin(), signature.end());
 
-  int width = screen_width_, height = screen_height_;
-  for (const auto& f : frames_) {
-    if (screen_width_ == 0) width = std::max(width, f->Left() + f->Width());
-    if (screen_height_ == 0) height = std::max(height, f->Top() + f->Height());
+  int width = image_.screen_width_, height = image_.screen_height_;
+  for (const auto& f : image_.frames_) {
+    if (image_.screen_width_ == 0) width = std::max(width, f->Left() + f->Width());
+    if (image_.screen_height_ == 0) height = std::max(height, f->Top() + f->Height());
   }
   PutWord(out, width);
   PutWord(out, height);
-  const TGIFColorTable& table = header_->ColorTable;
+  const TGIFColorTable& table = image_.header_->ColorTable;
   int bits = TableBits(table.Count);
   uint8_t packed = 0;
   int background_index = 0;
   if (table.Count > 0) {
     int resolution =
-        std::clamp(header_->ColorResolution > 0 ? header_->ColorResolution : bits, 1, 8);
+        std::clamp(image_.header_->ColorResolution > 0 ? image_.header_->ColorResolution : bits, 1, 8);
     packed = static_cast<uint8_t>(0x80 | ((resolution - 1) << 4) | (bits - 1));
     for (int i = 0; i < table.Count; ++i) {
       const auto& e = table.Entries[static_cast<size_t>(i)];
-      if (fw::RGB(e.Red, e.Green, e.Blue) == background_) {
+      if (fw::RGB(e.Red, e.Green, e.Blue) == image_.background_) {
         background_index = i;
         break;
       }
@@ -60,7 +61,7 @@ std::vector<uint8_t> TGIFImage::SaveToBytes() const {
   }
   out.push_back(packed);
   out.push_back(static_cast<uint8_t>(background_index));
-  out.push_back(header_->AspectRatio);
+  out.push_back(image_.header_->AspectRatio);
   if (table.Count > 0) {
     for (int i = 0; i < (1 << bits); ++i) {
       const auto& e = table.Entries[static_cast<size_t>(i)];
@@ -73,32 +74,18 @@ std::vector<uint8_t> TGIFImage::SaveToBytes() const {
     out.insert(out.end(), {kExtensionIntroducer, 0xFF, 11});
     out.insert(out.end(), kLoopId, kLoopId + 11);
     out.insert(out.end(), {3, 1});
-    PutWord(out, repeat_count_);
+    PutWord(out, image_.repeat_count_);
     out.push_back(0);
   }
-  for (const auto& frame : frames_) frame->Write(out);
+  for (const auto& frame : image_.frames_) frame->Write(out);
 
-  if (!header_->Comment.empty()) {
+  if (!image_.header_->Comment.empty()) {
     TExtension comment(TExtensionType::etComment);
-    comment.SetData(header_->Comment);
+    comment.SetData(image_.header_->Comment);
     comment.Write(out);
   }
   out.push_back(kTrailer);
   return out;
-}
-
-void TGIFImage::SaveToStream(fw::TStream& stream) const {
-  std::vector<uint8_t> bytes = SaveToBytes();
-  stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-}
-
-void TGIFImage::WriteData(fw::TStream& stream) const {
-  std::vector<uint8_t> bytes = SaveToBytes();
-  uint32_t count = static_cast<uint32_t>(bytes.size());
-  uint8_t count_bytes[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
-                            static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
-  stream.WriteBuffer(count_bytes, 4);
-  stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 }  // namespace img
