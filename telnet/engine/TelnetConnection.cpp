@@ -15,7 +15,7 @@ namespace net = fw::net;
 // ---- life ------------------------------------------------------------------
 
 TTelnetConnection::TTelnetConnection(TEngineCallback callback, void* context)
-    : callback_(callback), context_(context), parser_(*this) {
+    : events_(callback, context), parser_(*this) {
   receive_buffer_.resize(kDefaultLineLength + 1);
   TWinsockBinding::Instance().Join();
   joined_ = true;
@@ -32,7 +32,7 @@ TTelnetConnection::~TTelnetConnection() {
 void TTelnetConnection::Shutdown() {
   shut_down_ = true;
   interrupt_ = true;
-  callback_ = nullptr;  // a destroyed object fires nothing
+  events_.Silence();  // a destroyed object fires nothing
   if (socket_ != net::INVALID_SOCKET) {
     net::AsyncSelect(socket_, 0, 0, 0);
     net::CloseSocket(socket_);
@@ -290,7 +290,7 @@ void TTelnetConnection::HandleSocketEvent(int event, int error) {
       break;
     case net::FD_WRITE:
       ready_to_send_ = true;
-      Fire(eiReadyToSend, 0, nullptr, nullptr);
+      events_.Fire(eiReadyToSend, 0, nullptr, nullptr);
       break;
     case net::FD_CONNECT:
       OnConnect(error);
@@ -330,7 +330,7 @@ void TTelnetConnection::OnConnect(int error) {
   Transition(TStateEvent::Disconnected);
   if (Firewalled()) FireStatus("Firewall connection failed.", error);
   connection_result_ = error;
-  FireCodeText(eiConnected, error, Describe(error));
+  events_.FireCodeText(eiConnected, error, Describe(error));
   CloseAndReset();
 }
 
@@ -340,7 +340,7 @@ void TTelnetConnection::ConnectionComplete() {
     return;
   }
   FireStatus("Remote host connection complete.", 0);
-  FireCodeText(eiConnected, 0, "OK");
+  events_.FireCodeText(eiConnected, 0, "OK");
 }
 
 void TTelnetConnection::OnClose(int error) {
@@ -399,7 +399,7 @@ void TTelnetConnection::ReadPending(TReadMode mode) {
     if (code == net::WSAEWOULDBLOCK || code == net::WSAENOTSOCK || code == net::WSAECONNABORTED ||
         code == net::WSAECONNRESET)
       return;
-    FireCodeText(eiError, code, "socket error in recv: " + std::to_string(code));
+    events_.FireCodeText(eiError, code, "socket error in recv: " + std::to_string(code));
     return;
   }
 }
@@ -437,7 +437,7 @@ int TTelnetConnection::CloseConnection(int code) {
     Transition(TStateEvent::Disconnected);
     if (Firewalled()) FireStatus("Firewall host disconnected.", code);
     FireStatus("Remote host disconnected.", code);
-    FireCodeText(eiDisconnected, code, Describe(code));
+    events_.FireCodeText(eiDisconnected, code, Describe(code));
   }
   return CloseAndReset();
 }
@@ -509,7 +509,7 @@ void TTelnetConnection::ApplyHandshake(const THandshakeResult& result) {
   }
   Transition(TStateEvent::HandshakeEnded);
   FireStatus("Remote host connection complete.", 0);
-  FireCodeText(eiConnected, 0, "OK");
+  events_.FireCodeText(eiConnected, 0, "OK");
   if (!result.Rest.empty() && socket_ != net::INVALID_SOCKET) {
     // Bytes the proxy passed on after its reply are the remote host's.
     std::vector<uint8_t> rest(result.Rest.begin(), result.Rest.end());
@@ -520,11 +520,11 @@ void TTelnetConnection::ApplyHandshake(const THandshakeResult& result) {
 }
 
 void TTelnetConnection::FailHandshake(const std::string& text) {
-  FireCodeText(eiError, rcFirewall, text);
+  events_.FireCodeText(eiError, rcFirewall, text);
   Transition(TStateEvent::HandshakeEnded);
   connection_failure_ = text;
   connection_result_ = rcFirewall;
-  FireCodeText(eiConnected, rcFirewall, Describe(rcFirewall));
+  events_.FireCodeText(eiConnected, rcFirewall, Describe(rcFirewall));
   CloseConnection(rcFirewall);
 }
 
@@ -577,38 +577,8 @@ int TTelnetConnection::SendUrgent(const uint8_t* data, int length) {
 
 // ---- events ----------------------------------------------------------------
 
-void TTelnetConnection::Fire(int event, int argc, const intptr_t* argv, const int* lengths) {
-  if (callback_) callback_(context_, event, argc, argv, lengths);
-}
-
-void TTelnetConnection::FireCode(int event, int code) {
-  intptr_t argv[1] = {code};
-  int lengths[1] = {0};
-  Fire(event, 1, argv, lengths);
-}
-
-void TTelnetConnection::FireCodeText(int event, int code, const std::string& text) {
-  intptr_t argv[2] = {code, reinterpret_cast<intptr_t>(text.c_str())};
-  int lengths[2] = {0, static_cast<int>(text.size())};
-  Fire(event, 2, argv, lengths);
-}
-
 void TTelnetConnection::FireStatus(const char* what, int code) {
-  std::string description = Describe(code);
-  intptr_t argv[3] = {reinterpret_cast<intptr_t>(what), code,
-                      reinterpret_cast<intptr_t>(description.c_str())};
-  int lengths[3] = {static_cast<int>(std::strlen(what)), 0, static_cast<int>(description.size())};
-  Fire(eiConnectionStatus, 3, argv, lengths);
-}
-
-void TTelnetConnection::FireBytes(int event, uint8_t* data, size_t length) {
-  // The host may read the bytes as text: a NUL after them for the call only.
-  uint8_t saved = data[length];
-  data[length] = 0;
-  intptr_t argv[1] = {reinterpret_cast<intptr_t>(data)};
-  int lengths[1] = {static_cast<int>(length)};
-  Fire(event, 1, argv, lengths);
-  data[length] = saved;
+  events_.FireStatus(what, code, Describe(code));
 }
 
 std::string TTelnetConnection::Describe(int code) const {
@@ -618,26 +588,26 @@ std::string TTelnetConnection::Describe(int code) const {
 }
 
 void TTelnetConnection::ParsedData(uint8_t* data, size_t length) {
-  FireBytes(eiDataIn, data, length);
+  events_.FireBytes(eiDataIn, data, length);
 }
 
 void TTelnetConnection::ParsedCommand(uint8_t command) {
-  FireCode(eiCommand, command);
+  events_.FireCode(eiCommand, command);
 }
 
 void TTelnetConnection::ParsedOption(uint8_t verb, uint8_t option) {
   switch (verb) {
     case tnWILL:
-      FireCode(eiWill, option);
+      events_.FireCode(eiWill, option);
       break;
     case tnWONT:
-      FireCode(eiWont, option);
+      events_.FireCode(eiWont, option);
       break;
     case tnDO:
-      FireCode(eiDo, option);
+      events_.FireCode(eiDo, option);
       break;
     case tnDONT:
-      FireCode(eiDont, option);
+      events_.FireCode(eiDont, option);
       break;
     default:
       break;
@@ -645,11 +615,11 @@ void TTelnetConnection::ParsedOption(uint8_t verb, uint8_t option) {
 }
 
 void TTelnetConnection::ParsedSubOption(uint8_t* data, size_t length) {
-  FireBytes(eiSubOption, data, length);
+  events_.FireBytes(eiSubOption, data, length);
 }
 
 void TTelnetConnection::ParsedError(int code, const char* text) {
-  FireCodeText(eiError, code, text);
+  events_.FireCodeText(eiError, code, text);
 }
 
 }  // namespace tn

@@ -27,6 +27,7 @@
 
 #include "framework/app/Messages.h"
 #include "framework/platform/Socket.h"
+#include "telnet/engine/EngineEvents.h"
 #include "telnet/engine/EngineTypes.h"
 #include "telnet/core/ProxyHandshake.h"
 #include "telnet/core/TelnetParser.h"
@@ -152,11 +153,7 @@ class TTelnetConnection : private TTelnetParserSink {
   int SendUrgent(const uint8_t* data, int length);
 
   // Events.
-  void Fire(int event, int argc, const intptr_t* argv, const int* lengths);
-  void FireCode(int event, int code);
-  void FireCodeText(int event, int code, const std::string& text);
   void FireStatus(const char* what, int code);
-  void FireBytes(int event, uint8_t* data, size_t length);
   std::string Describe(int code) const;
 
   // Parser sink.
@@ -171,8 +168,7 @@ class TTelnetConnection : private TTelnetParserSink {
   void ArmDeadline();
   bool PastDeadline() const;
 
-  TEngineCallback callback_;
-  void* context_;
+  TEngineEvents events_;
   int last_result_ = 0;
   TErrorText error_;
   unsigned error_serial_ = 0;  // counts texts set, to tell whether a call left one
