@@ -16,8 +16,6 @@
 
 namespace img {
 
-class TGIFReader;
-
 class TGIFImage : public fw::TGraphic {
  public:
   TGIFImage();
@@ -86,10 +84,10 @@ class TGIFImage : public fw::TGraphic {
   void ReportProgress(fw::TProgressStage stage, int percent, const std::string& message) const;
 
  private:
+  friend class TGIFImageReader;
+  friend class TGIFImageWriter;
+
   void Reset();
-  void Parse(const uint8_t* data, size_t size);
-  void ReadScreen(TGIFReader& reader);
-  void ReadBlocks(TGIFReader& reader);
   const TGIFFrame* CurrentFrame() const;
 
   std::shared_ptr<TGIFData> header_;

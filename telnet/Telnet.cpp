@@ -1,7 +1,7 @@
 #include "telnet/Telnet.h"
 
 #include "framework/app/Application.h"
-#include "telnet/EngineLoader.h"
+#include "telnet/engine/EngineLoader.h"
 
 namespace tn {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "telnet/EngineComponent.h"
-#include "telnet/EngineTypes.h"
+#include "telnet/engine/EngineTypes.h"
 
 namespace tn {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "framework/platform/FileRoutines.h"
-#include "tftp/NetExceptions.h"
-#include "tftp/TFTPWriteTransfer.h"
+#include "tftp/core/NetExceptions.h"
+#include "tftp/core/TFTPWriteTransfer.h"
 
 namespace tftp {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "framework/core/Stream.h"
-#include "tftp/UDPClient.h"
+#include "tftp/socket/UDPClient.h"
 
 namespace tftp {
 

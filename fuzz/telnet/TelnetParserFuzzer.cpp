@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "telnet/TelnetParser.h"
+#include "telnet/core/TelnetParser.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "framework/core/Exception.h"
 #include "framework/core/Stream.h"
-#include "tftp/TFTPWriteTransfer.h"
+#include "tftp/core/TFTPWriteTransfer.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "ScriptedServer.h"
 #include "TelnetFixture.h"
-#include "telnet/EngineApi.h"
-#include "telnet/EngineLoader.h"
-#include "telnet/TelnetEngine.h"
+#include "telnet/engine/EngineApi.h"
+#include "telnet/engine/EngineLoader.h"
+#include "telnet/engine/TelnetEngine.h"
 
 using namespace tn;
 using namespace tn::test;

@@ -12,34 +12,18 @@
 #include <typeinfo>
 
 #include "tests/support/udp-relay/TestUdpSocket.h"
-#include "tftp/TFTPExceptions.h"
+#include "tests/tftp/TftpPackets.h"
+#include "tftp/core/TFTPExceptions.h"
 #include "tftp/TrivialFTP.h"
 
 using namespace tftp;
+using namespace tftp::test;
 using uwtest::TBytes;
 using uwtest::TDatagram;
 using uwtest::TestUdpSocket;
 
 namespace {
 
-TBytes Ack(int block) {
-  return {0, 4, static_cast<uint8_t>(block >> 8), static_cast<uint8_t>(block & 0xFF)};
-}
-TBytes Oack(std::initializer_list<std::string> texts) {
-  TBytes p{0, 6};
-  for (const std::string& t : texts) {
-    p.insert(p.end(), t.begin(), t.end());
-    p.push_back(0);
-  }
-  return p;
-}
-TBytes Oack(const std::string& name, const std::string& value) { return Oack({name, value}); }
-TBytes Error(int code, const std::string& text) {
-  TBytes p{0, 5, 0, static_cast<uint8_t>(code)};
-  p.insert(p.end(), text.begin(), text.end());
-  p.push_back(0);
-  return p;
-}
 int BlockOf(const TDatagram& d) { return d.Bytes[2] << 8 | d.Bytes[3]; }
 
 // The server: the request comes to Listen, everything after it from Child

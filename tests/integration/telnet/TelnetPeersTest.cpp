@@ -9,7 +9,7 @@
 #include "../../telnet/ScriptedServer.h"
 #include "../../telnet/TelnetFixture.h"
 #include "PeerProcess.h"
-#include "telnet/TelnetParser.h"
+#include "telnet/core/TelnetParser.h"
 
 using namespace tn;
 using namespace tn::test;

@@ -6,7 +6,7 @@
 
 #include "UploadCheck.h"
 #include "tests/support/udp-relay/UdpRelay.h"
-#include "tftp/TFTPExceptions.h"
+#include "tftp/core/TFTPExceptions.h"
 
 using namespace uwtest;
 
