@@ -10,7 +10,7 @@
 #include "app/SupportLog.h"
 #include "framework/core/Exception.h"
 #include "framework/core/IPv4Address.h"
-#include "tftp/NetExceptions.h"
+#include "tftp/core/NetExceptions.h"
 #include "ui/WizardButtons.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "telnet/TelnetParser.h"
+#include "telnet/core/TelnetParser.h"
 
 namespace {
 
