@@ -2,7 +2,7 @@
 
 #include "framework/controls/CustomForm.h"
 #include "framework/controls/Screen.h"
-#include "framework/platform/display/HeadlessDisplay.h"
+#include "framework/platform/headless/HeadlessDisplay.h"
 
 namespace fw {
 namespace {

@@ -3,7 +3,7 @@
 // pressing a button found by its caption, as a person would.
 #include <string>
 
-#include "framework/app/Messages.h"
+#include "framework/core/Messages.h"
 
 namespace fw {
 

@@ -3,7 +3,7 @@
 // their Align), take the keyboard focus in tab order, and get key input.
 #include <vector>
 
-#include "framework/app/Messages.h"
+#include "framework/core/Messages.h"
 #include "framework/controls/Control.h"
 
 namespace fw {

@@ -169,19 +169,15 @@ TBlockingHook SetBlockingHook(TBlockingHook hook);
 constexpr int kConnectGiveUpMs = 21000;
 
 // Asynchronous mode: after AsyncSelect the socket is non-blocking, and while
-// the message loop waits, poster(window, message, socket, event | error << 16)
-// is called for each event in the mask. A read notification is posted once
-// per burst and armed again by the next Recv; write is posted when the
-// connection is up and again when a Send that would block can go on; close
-// comes when the peer has closed (the data stays readable) or the
-// connection broke. A mask of 0 stops the notifications.
-using TNotifyPoster = std::function<void(uintptr_t window, uint32_t message, uintptr_t socket,
-                                         intptr_t event_and_error)>;
+// the message loop waits (WaitForEvents, EventWait.h) the window is posted
+// `message` with wParam the socket and lParam event | error << 16 for each
+// event in the mask. A read notification is posted once per burst and armed
+// again by the next Recv; write is posted when the connection is up and
+// again when a Send that would block can go on; close comes when the peer
+// has closed (the data stays readable) or the connection broke. A mask of 0
+// stops the notifications. The sockets in this mode are a source of the
+// platform's wait, registered with it on the first call.
 int AsyncSelect(TSocket s, uintptr_t window, uint32_t message, int events);
-// Polls the sockets in asynchronous mode together with extra descriptors
-// (e.g. the display connection) for up to timeout_ms (-1: no limit) and posts
-// what happened. Returns true when an extra descriptor became readable.
-bool PollAsyncSockets(const std::vector<int>& extra_fds, int timeout_ms, const TNotifyPoster& poster);
 bool HasAsyncSockets();
 
 }  // namespace fw::net

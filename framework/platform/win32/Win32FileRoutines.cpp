@@ -2,7 +2,7 @@
 // asks for and read and write sharing, as the runtime opens files; the
 // system's error codes are the runtime's I/O error codes.
 #include "framework/platform/FileRoutines.h"
-#include "framework/platform/InOutErrorText.h"
+#include "framework/platform/common/InOutErrorText.h"
 #include "framework/platform/win32/Win32Text.h"
 
 #include <windows.h>

@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Messages.h"
-#include "framework/graphics/Types.h"
+#include "framework/core/MessageSink.h"
+#include "framework/core/Types.h"
 
 namespace fw {
 
 class TBitmap;
-class TApplication;
 
 // How a top-level window stands to the others. A dialog has a caption and a
 // close button but no minimise button; an owned window stays above its
@@ -44,11 +43,11 @@ class TDisplayBackend {
   // Copies the dirty part of the client bitmap to the screen now.
   virtual void Present(HWND window, const TBitmap& client, const TRect& dirty) = 0;
 
-  // Descriptor to wait on together with sockets (-1: none).
-  virtual int EventFd() const = 0;
   // Turns the native events that have arrived into posted messages (mouse
-  // messages carry client coordinates; WM_CLOSE for the close button).
-  virtual void DispatchNativeEvents(TApplication& application) = 0;
+  // messages carry client coordinates; WM_CLOSE for the close button). The
+  // loop calls it after each wait (WaitForEvents, EventWait.h); a backend
+  // whose input needs waking the wait registers with the platform's wait.
+  virtual void DispatchNativeEvents(TMessageSink& loop) = 0;
   virtual std::string ClipboardText() { return {}; }
   // The native window's id as another process names it (an X window id, a
   // Windows window handle); 0 when there is none.
@@ -65,10 +64,9 @@ class TDisplayBackend {
 };
 
 // The platform's own screen: x11 on Linux (null with the reason in `error`
-// when no display can be opened), win32 on Windows.
+// when no display can be opened), win32 on Windows. Each platform folder
+// supplies it.
 std::unique_ptr<TDisplayBackend> CreateNativeBackend(std::string& error);
-// x11 when a display can be opened, else null with the reason in `error`.
-std::unique_ptr<TDisplayBackend> CreateX11Backend(std::string& error);
 std::unique_ptr<TDisplayBackend> CreateHeadlessBackend();
 
 }  // namespace fw

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "framework/platform/InOutErrorText.h"
+#include "framework/platform/common/InOutErrorText.h"
 
 namespace fw {
 namespace {

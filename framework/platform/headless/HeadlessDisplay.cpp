@@ -3,12 +3,13 @@
 // bounds, icons; no native events (input comes from the test API, posted to
 // the application's queue); a clipboard text set by tests; a hook run on each
 // modal-loop turn.
-#include "framework/platform/display/HeadlessDisplay.h"
+#include "framework/platform/headless/HeadlessDisplay.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "framework/app/Application.h"
+#include "framework/core/MessageSink.h"
+#include "framework/platform/common/PresentCopy.h"
 
 namespace fw {
 
@@ -53,14 +54,7 @@ void THeadlessDisplay::Present(HWND window, const TBitmap& client, const TRect& 
   auto it = windows_.find(window);
   if (it == windows_.end() || client.PixelFormat() != TPixelFormat::pf32bit) return;
   Window& w = it->second;
-  if (w.pixels.Width() != client.Width() || w.pixels.Height() != client.Height()) {
-    w.pixels = client;
-  } else {
-    TRect r = Intersect(dirty, Rect(0, 0, client.Width(), client.Height()));
-    for (int y = r.Top; y < r.Bottom; ++y)
-      std::memcpy(w.pixels.ScanLine(y) + r.Left * 4, client.ScanLine(y) + r.Left * 4,
-                  static_cast<size_t>(r.Width()) * 4);
-  }
+  KeepPresented(w.pixels, client, dirty);
   ++w.presents;
   w.last_present = dirty;
 }
@@ -105,7 +99,7 @@ TNativeWindowRole THeadlessDisplay::WindowRole(HWND window) const {
 }
 
 void THeadlessDisplay::Post(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (Application) Application->PostMessage(window, message, wParam, lParam);
+  if (TMessageSink* loop = MessageLoop()) loop->PostMessage(window, message, wParam, lParam);
 }
 
 void THeadlessDisplay::Click(HWND window, int x, int y) {

@@ -7,7 +7,8 @@
 // Motion -> WM_LBUTTON* / WM_MOUSEMOVE; KeyPress through the input method
 // (Xutf8LookupString, so any layout types) -> WM_KEYDOWN plus WM_CHAR for
 // printable cp1252 bytes; the CLIPBOARD selection as clipboard text; the
-// connection's descriptor as EventFd; an XPending loop in
+// connection's descriptor as a source of the loop's wait (PollSources.h); an
+// XPending loop in
 // DispatchNativeEvents; the X window id as the native id, and another
 // program's window brought forward by _NET_ACTIVE_WINDOW plus a raise and
 // the input focus (for a display without a window manager).
@@ -23,9 +24,11 @@
 #include <map>
 #include <thread>
 
-#include "framework/app/Application.h"
 #include "framework/graphics/Bitmap.h"
-#include "framework/platform/display/Display.h"
+#include "framework/platform/common/PresentCopy.h"
+#include "framework/platform/Display.h"
+#include "framework/platform/linux/PollSources.h"
+#include "framework/platform/linux/X11Display.h"
 
 namespace fw {
 
@@ -143,7 +146,7 @@ uint32_t VirtualKey(KeySym sym) {
 // process, which is what the default handler does.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-class TX11Display : public TDisplayBackend {
+class TX11Display : public TDisplayBackend, public platform::TPollSource {
  public:
   TX11Display(Display* display) : display_(display) {
     screen_ = DefaultScreen(display_);
@@ -161,9 +164,11 @@ class TX11Display : public TDisplayBackend {
     selection_property_ = XInternAtom(display_, "UW_SELECTION", False);
     XSetLocaleModifiers("");
     im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    platform::RegisterPollSource(this);
   }
 
   ~TX11Display() override {
+    platform::UnregisterPollSource(this);
     for (auto& [handle, w] : windows_) DestroyX(w);
     if (im_) XCloseIM(im_);
     XCloseDisplay(display_);
@@ -240,21 +245,20 @@ class TX11Display : public TDisplayBackend {
   void Present(HWND window, const TBitmap& client, const TRect& dirty) override {
     Win* w = Find(window);
     if (!w || client.PixelFormat() != TPixelFormat::pf32bit) return;
-    if (w->kept.Width() != client.Width() || w->kept.Height() != client.Height()) {
-      w->kept = client;
-    } else {
-      TRect r = Intersect(dirty, Rect(0, 0, client.Width(), client.Height()));
-      for (int y = r.Top; y < r.Bottom; ++y)
-        std::memcpy(w->kept.ScanLine(y) + r.Left * 4, client.ScanLine(y) + r.Left * 4,
-                    static_cast<size_t>(r.Width()) * 4);
-    }
+    KeepPresented(w->kept, client, dirty);
     PutKept(*w, dirty);
     XFlush(display_);
   }
 
-  int EventFd() const override { return ConnectionNumber(display_); }
+  // The wait wakes when the server sends something; DispatchNativeEvents
+  // takes it.
+  int Prepare(std::vector<pollfd>& fds) override {
+    fds.push_back(pollfd{ConnectionNumber(display_), POLLIN, 0});
+    return -1;
+  }
+  void Deliver(const pollfd*, size_t, bool, TMessageSink&) override {}
 
-  void DispatchNativeEvents(TApplication& app) override {
+  void DispatchNativeEvents(TMessageSink& app) override {
     while (XPending(display_)) {
       XEvent ev;
       XNextEvent(display_, &ev);
@@ -447,7 +451,7 @@ class TX11Display : public TDisplayBackend {
     XDestroyImage(image);
   }
 
-  void HandleEvent(TApplication& app, XEvent& ev) {
+  void HandleEvent(TMessageSink& app, XEvent& ev) {
     HWND hwnd = HandleOf(ev.xany.window);
     if (!hwnd) return;
     Win& w = windows_[hwnd];
@@ -522,7 +526,7 @@ class TX11Display : public TDisplayBackend {
     return 0;
   }
 
-  void HandleKey(TApplication& app, HWND hwnd, Win& w, XKeyEvent& key) {
+  void HandleKey(TMessageSink& app, HWND hwnd, Win& w, XKeyEvent& key) {
     char buffer[64];
     KeySym sym = NoSymbol;
     Status status = 0;

@@ -1,4 +1,4 @@
-#include "framework/platform/InOutErrorText.h"
+#include "framework/platform/common/InOutErrorText.h"
 
 #include "framework/platform/FileRoutines.h"
 

@@ -18,9 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Application.h"
+#include "framework/core/MessageSink.h"
 #include "framework/graphics/Bitmap.h"
-#include "framework/platform/display/Display.h"
+#include "framework/platform/common/PresentCopy.h"
+#include "framework/platform/Display.h"
 #include "framework/platform/win32/Win32Text.h"
 #include "framework/platform/win32/Win32Windows.h"
 
@@ -30,7 +31,7 @@ namespace {
 // Framework calls, made here before the system's headers turn their names
 // into macros.
 void PostToFramework(HWND window, uint32_t message, WPARAM wparam, LPARAM lparam) {
-  if (Application) Application->PostMessage(window, message, wparam, lparam);
+  if (TMessageSink* loop = MessageLoop()) loop->PostMessage(window, message, wparam, lparam);
 }
 
 }  // namespace
@@ -116,6 +117,7 @@ void ComeForward(::HWND native) {
 
 class TWin32Display;
 TWin32Display* the_display = nullptr;
+::HWND NativeWindowOfDisplay(HWND window);
 
 class TWin32Display : public TDisplayBackend {
  public:
@@ -128,10 +130,12 @@ class TWin32Display : public TDisplayBackend {
     type.lpszClassName = kClassName;
     ::RegisterClassW(&type);
     the_display = this;
+    win32::SetNativeWindowLookup(&NativeWindowOfDisplay);
   }
   ~TWin32Display() override {
     for (auto& [handle, w] : windows_) Release(w);
     the_display = nullptr;
+    win32::SetNativeWindowLookup(nullptr);
   }
 
   std::string Name() const override { return "win32"; }
@@ -199,23 +203,15 @@ class TWin32Display : public TDisplayBackend {
   void Present(HWND window, const TBitmap& client, const TRect& dirty) override {
     Win* w = Find(window);
     if (!w || client.PixelFormat() != TPixelFormat::pf32bit) return;
-    if (w->kept.Width() != client.Width() || w->kept.Height() != client.Height()) {
-      w->kept = client;
-    } else {
-      TRect r = Intersect(dirty, Rect(0, 0, client.Width(), client.Height()));
-      for (int y = r.Top; y < r.Bottom; ++y)
-        std::memcpy(w->kept.ScanLine(y) + r.Left * 4, client.ScanLine(y) + r.Left * 4,
-                    static_cast<size_t>(r.Width()) * 4);
-    }
+    KeepPresented(w->kept, client, dirty);
     HDC dc = ::GetDC(w->native);
     PutKept(*w, dc, dirty);
     ::ReleaseDC(w->native, dc);
   }
 
-  int EventFd() const override { return -1; }
   // The message wait has already run the window procedure for every native
   // message by the time this is called.
-  void DispatchNativeEvents(TApplication&) override {}
+  void DispatchNativeEvents(TMessageSink&) override {}
 
   std::string ClipboardText() override {
     if (!::OpenClipboard(nullptr)) return {};
@@ -369,19 +365,10 @@ class TWin32Display : public TDisplayBackend {
   std::map<HWND, Win> windows_;
 };
 
+::HWND NativeWindowOfDisplay(HWND window) { return the_display ? the_display->NativeOf(window) : nullptr; }
+
 }  // namespace
 
 std::unique_ptr<TDisplayBackend> CreateNativeBackend(std::string&) { return std::make_unique<TWin32Display>(); }
 
-// There is no X display on Windows.
-std::unique_ptr<TDisplayBackend> CreateX11Backend(std::string& error) {
-  error = "There is no X display on Windows";
-  return nullptr;
-}
-
-namespace win32 {
-
-HWND__* NativeWindowOf(HWND window) { return the_display ? the_display->NativeOf(window) : nullptr; }
-
-}  // namespace win32
 }  // namespace fw

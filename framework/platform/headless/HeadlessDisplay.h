@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/graphics/Bitmap.h"
-#include "framework/platform/display/Display.h"
+#include "framework/platform/Display.h"
 
 namespace fw {
 
@@ -28,8 +28,7 @@ class THeadlessDisplay : public TDisplayBackend {
   void SetIcon(HWND window, const std::vector<const TBitmap*>& images) override;
   void SetBounds(HWND window, const TRect& client_bounds) override;
   void Present(HWND window, const TBitmap& client, const TRect& dirty) override;
-  int EventFd() const override { return -1; }
-  void DispatchNativeEvents(TApplication&) override {
+  void DispatchNativeEvents(TMessageSink&) override {
     if (OnNativeEvents) OnNativeEvents();
   }
   std::string ClipboardText() override { return clipboard_; }

@@ -1,6 +1,6 @@
 #include <utility>
 
-#include "framework/platform/BlockingHookTurns.h"
+#include "framework/platform/common/BlockingHookTurns.h"
 
 namespace fw::net {
 namespace {
