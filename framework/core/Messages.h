@@ -1,6 +1,8 @@
 #pragma once
-// Window messages keep their platform numbers and meaning, so message-loop
-// rules written for the platform carry over unchanged.
+// Window messages keep Windows' numbers and meaning: the Windows build hands
+// them to and from the system unchanged, and the message loop follows
+// Windows' rules (posted messages first, WM_PAINT when the queue is empty,
+// WM_QUIT last) on every platform, so the program behaves the same on both.
 #include <cstdint>
 
 namespace fw {

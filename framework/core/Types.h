@@ -14,7 +14,8 @@ struct TSize {
   bool operator==(const TSize&) const = default;
 };
 
-// Right and Bottom are exclusive, as on the platform.
+// Right and Bottom are exclusive, as in a Windows RECT, which the Windows
+// build passes to the system unchanged.
 struct TRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   int Width() const { return Right - Left; }

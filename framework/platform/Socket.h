@@ -112,7 +112,7 @@ enum class TSocketProvider { Posix, Winsock, Wine };
 TSocketProvider SocketProvider();
 
 // The code of the last failure on this thread (0 after success is not
-// guaranteed, as on the platform).
+// guaranteed, as with Winsock, whose codes we keep).
 int WSAGetLastError();
 void WSASetLastError(int code);
 int WinsockCodeFromErrno(int error);
@@ -163,9 +163,9 @@ constexpr int kBlockingHookIntervalMs = 20;
 TBlockingHook SetBlockingHook(TBlockingHook hook);
 
 // A non-blocking connect in asynchronous mode that has not completed after
-// this long ends with 10060, as a connect on the platform the program was
-// written for gives up after its SYN retries; the kernel here would go on
-// for two minutes.
+// this long ends with 10060, as a connect on Windows gives up after its SYN
+// retries; the Linux kernel would go on for two minutes, and the program
+// must tell the user the same thing after the same time on both.
 constexpr int kConnectGiveUpMs = 21000;
 
 // Asynchronous mode: after AsyncSelect the socket is non-blocking, and while

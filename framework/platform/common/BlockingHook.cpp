@@ -1,3 +1,5 @@
+// Implements for every platform (Socket.h, BlockingHookTurns.h): the
+// thread's blocking hook and its turns.
 #include <utility>
 
 #include "framework/platform/common/BlockingHookTurns.h"

@@ -1,3 +1,5 @@
+// Implements for every platform (InOutErrorText.h): EInOutError with the
+// runtime's text for its code.
 #include "framework/platform/common/InOutErrorText.h"
 
 #include "framework/platform/FileRoutines.h"

@@ -1,8 +1,8 @@
-// Headless display backend. Implements: a 1024 x 768 memory screen; native
-// windows as kept pixel copies (Present copies the dirty rectangle); captions,
-// bounds, icons; no native events (input comes from the test API, posted to
-// the application's queue); a clipboard text set by tests; a hook run on each
-// modal-loop turn.
+// Headless display backend, on every platform (Display.h). Implements: a 1024
+// x 768 memory screen; native windows as kept pixel copies (Present copies the
+// dirty rectangle); captions, bounds, icons; no native events (input comes
+// from the test API, posted to the application's queue); a clipboard text set
+// by tests; a hook run on each modal-loop turn.
 #include "framework/platform/headless/HeadlessDisplay.h"
 
 #include <algorithm>
@@ -129,10 +129,6 @@ uint32_t THeadlessDisplay::Pixel(HWND window, int x, int y) const {
 const TBitmap* THeadlessDisplay::WindowBitmap(HWND window) const {
   const Window* w = Find(window);
   return w ? &w->pixels : nullptr;
-}
-
-void THeadlessDisplay::SaveWindowPng(HWND window, const std::string& path) const {
-  if (const Window* w = Find(window)) w->pixels.SaveToPngFile(path);
 }
 
 int THeadlessDisplay::PresentCount(HWND window) const {

@@ -52,10 +52,9 @@ class THeadlessDisplay : public TDisplayBackend {
   void TypeText(HWND window, const std::string& text);
   // Presented pixel as 0x00RRGGBB; 0 outside.
   uint32_t Pixel(HWND window, int x, int y) const;
+  // The pixels the window last presented (tests/support/PngFile.h writes
+  // them as PNG); null when there is no such window.
   const TBitmap* WindowBitmap(HWND window) const;
-  void SaveWindowPng(HWND window, const std::string& path) const;
-  // Clicks the centre of the showing control of that window whose caption
-  // (with "&" marks removed) is caption; false when there is none.
   void SetClipboardText(const std::string& text) { clipboard_ = text; }
   // How many times a window was presented, and the last presented rectangle.
   int PresentCount(HWND window) const;

@@ -1,3 +1,5 @@
+// Implements for Linux (FileRoutines.h): the runtime's file routines over
+// open/read/write/close, errno as the runtime's I/O error codes.
 #include "framework/platform/FileRoutines.h"
 
 #include <fcntl.h>

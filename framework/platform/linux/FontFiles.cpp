@@ -1,4 +1,5 @@
-// Font files on Linux: fontconfig's best match for a family, weight and slant.
+// Implements for Linux (FontFiles.h): font files, fontconfig's best match for
+// a family, weight and slant.
 #include "framework/platform/FontFiles.h"
 
 #include <fontconfig/fontconfig.h>

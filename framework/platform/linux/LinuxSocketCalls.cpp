@@ -151,8 +151,8 @@ int Send(TSocket s, const void* data, int length, int flags) {
   if (n < 0) {
     int err = errno;
     if (err == EAGAIN || err == EWOULDBLOCK) detail::RearmWrite(s);
-    // A stream socket that never connected reports "not connected" on the
-    // platform whose codes we keep, where this system reports a broken pipe.
+    // A stream socket that never connected reports "not connected" with
+    // Winsock, whose codes we keep; Linux reports a broken pipe.
     if (err == EPIPE && !PeerIsConnected(s)) return Fail(WSAENOTCONN);
     return Fail(WinsockCodeFromErrno(err));
   }
@@ -194,8 +194,8 @@ int RecvFrom(TSocket s, void* buffer, int length, int flags, TSockAddrIn* from) 
   } while (got < 0 && errno == EINTR);
   if (got < 0) return FailErrno();
   if (from) *from = FromNative(n);
-  // A datagram larger than the buffer is cut and reported as too long, as the
-  // platform's datagram receive does.
+  // A datagram larger than the buffer is cut and reported as too long, as
+  // Winsock's datagram receive does (the codes are Winsock's).
   if (got > length) return Fail(WSAEMSGSIZE);
   return static_cast<int>(got);
 }

@@ -23,7 +23,7 @@ int WinsockCodeFromErrno(int error) {
     case EAGAIN:
 #endif
     case EWOULDBLOCK: return WSAEWOULDBLOCK;
-    case EINPROGRESS: return WSAEWOULDBLOCK;  // a connect under way, as the platform reports it
+    case EINPROGRESS: return WSAEWOULDBLOCK;  // a connect under way, as Winsock reports it
     case EALREADY: return WSAEALREADY;
     case ENOTSOCK: return WSAENOTSOCK;
     case EDESTADDRREQ: return WSAEDESTADDRREQ;

@@ -1,3 +1,5 @@
+// Implements for Linux (Shell.h): shell open, the program searched in its
+// own folder and the absolute folders of PATH, started with posix_spawn.
 #include "framework/platform/Shell.h"
 
 #include <spawn.h>

@@ -1,9 +1,9 @@
-// One copy per session on Linux: flock() on a lock file. The lock belongs to
-// the open file, which the kernel closes when the process ends however it
-// ends; the descriptor is not inherited by programs the wizard starts
-// (restart.exe must not hold it). The first copy writes its window id into
-// the file as one line, "<id>\n"; a reader takes the id only with its line
-// end, so a half-written record is never used.
+// Implements for Linux (SingleInstance.h): one copy per session, flock() on a
+// lock file. The lock belongs to the open file, which the kernel closes when
+// the process ends however it ends; the descriptor is not inherited by
+// programs the wizard starts (restart.exe must not hold it). The first copy
+// writes its window id into the file as one line, "<id>\n"; a reader takes the
+// id only with its line end, so a half-written record is never used.
 #include "framework/platform/SingleInstance.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
-// The user's state folder on Linux, after the XDG base directory rules.
+// Implements for Linux (StateFolder.h): the user's state folder, after the XDG
+// base directory rules.
 #include "framework/platform/StateFolder.h"
 
 #include <pwd.h>

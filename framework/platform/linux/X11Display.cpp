@@ -1,17 +1,17 @@
-// X11 display backend (Xlib). Implements: one X window per top-level form or
-// box; WM_DELETE_WINDOW and an outside destruction of the window -> WM_CLOSE;
-// _NET_WM_NAME (UTF-8 from cp1252) and WM_NAME titles; _NET_WM_ICON from the
-// icon bitmaps; fixed-size hints and the given (centred) position; Present by
-// XPutImage of the client bitmap (ZPixmap, 24- or 32-bit TrueColor), with a
-// kept copy so Expose is answered without a repaint; ButtonPress/Release and
-// Motion -> WM_LBUTTON* / WM_MOUSEMOVE; KeyPress through the input method
-// (Xutf8LookupString, so any layout types) -> WM_KEYDOWN plus WM_CHAR for
-// printable cp1252 bytes; the CLIPBOARD selection as clipboard text; the
-// connection's descriptor as a source of the loop's wait (PollSources.h); an
-// XPending loop in
-// DispatchNativeEvents; the X window id as the native id, and another
-// program's window brought forward by _NET_ACTIVE_WINDOW plus a raise and
-// the input focus (for a display without a window manager).
+// X11 display backend (Xlib), for Linux (Display.h). Implements: one X window
+// per top-level form or box; WM_DELETE_WINDOW and an outside destruction of
+// the window -> WM_CLOSE; _NET_WM_NAME (UTF-8 from cp1252) and WM_NAME titles;
+// _NET_WM_ICON from the icon bitmaps; fixed-size hints and the given (centred)
+// position; Present by XPutImage of the client bitmap (ZPixmap, 24- or 32-bit
+// TrueColor), with a kept copy so Expose is answered without a repaint;
+// ButtonPress/Release and Motion -> WM_LBUTTON* / WM_MOUSEMOVE; KeyPress
+// through the input method (Xutf8LookupString, so any layout types) ->
+// WM_KEYDOWN plus WM_CHAR for printable cp1252 bytes; the CLIPBOARD selection
+// as clipboard text; the connection's descriptor as a source of the loop's
+// wait (PollSources.h); an XPending loop in DispatchNativeEvents; the X window
+// id as the native id, and another program's window brought forward by
+// _NET_ACTIVE_WINDOW plus a raise and the input focus (for a display without a
+// window manager).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -12,10 +12,29 @@
 #include <vector>
 
 #include "framework/platform/win32/Win32EventSources.h"
+
+namespace fw::net {
+namespace {
+
+// A framework call, made here before the system's headers turn its name
+// into a macro.
+void PostToLoop(TMessageSink& loop, uintptr_t window, uint32_t message, uintptr_t socket, intptr_t event) {
+  loop.PostMessage(window, message, socket, event);
+}
+
+}  // namespace
+}  // namespace fw::net
+
 #include "framework/platform/win32/Win32SocketLibrary.h"
 
 namespace fw::net {
 namespace {
+
+// The system's types, not the framework's of the same names.
+using ::HWND;
+using ::LPARAM;
+using ::LRESULT;
+using ::WPARAM;
 
 using detail::Fail;
 using detail::FailNative;
@@ -124,7 +143,7 @@ class TAsyncSockets : public platform::TQueueSource {
       }
     }
     for (const TPending& p : pending)
-      loop.PostMessage(p.target.window, p.target.message, static_cast<WPARAM>(p.socket), static_cast<LPARAM>(p.event));
+      PostToLoop(loop, p.target.window, p.target.message, static_cast<uintptr_t>(p.socket), static_cast<intptr_t>(p.event));
   }
 };
 

@@ -1,17 +1,18 @@
-// Win32 display backend. Implements: one native top-level window per form or
-// box (class "UpgradeWizardForm", caption, system menu and minimise box, no
-// resizing; a dialog has a modal frame and no minimise box, and an owned one
-// stays above its owner, which is disabled while the dialog shows so that a
-// click on it brings the dialog forward), placed so that its client area is
-// the form's bounds (the frame from AdjustWindowRectEx); Present by SetDIBitsToDevice of the changed
-// rectangle, with a kept copy of the client pixels so WM_PAINT is answered
-// without a repaint of the form; WM_CLOSE -> the framework's WM_CLOSE; mouse
-// and keys -> WM_LBUTTON* / WM_MOUSEMOVE / WM_KEYDOWN / WM_KEYUP with our
-// modifier bits, WM_CHAR as cp1252 bytes; caption and clipboard through
-// UTF-16; icons from the form's bitmaps; the window handle as the native id,
-// and another copy's window asked to come to the foreground. The
-// native message queue is drained by the message wait
-// (Win32MessageWait.cpp), which runs the window procedure here.
+// Win32 display backend, for Windows (Display.h). Implements: one native top-
+// level window per form or box (class "UpgradeWizardForm", caption, system
+// menu and minimise box, no resizing; a dialog has a modal frame and no
+// minimise box, and an owned one stays above its owner, which is disabled
+// while the dialog shows so that a click on it brings the dialog forward),
+// placed so that its client area is the form's bounds (the frame from
+// AdjustWindowRectEx); Present by SetDIBitsToDevice of the changed rectangle,
+// with a kept copy of the client pixels so WM_PAINT is answered without a
+// repaint of the form; WM_CLOSE -> the framework's WM_CLOSE; mouse and keys ->
+// WM_LBUTTON* / WM_MOUSEMOVE / WM_KEYDOWN / WM_KEYUP with our modifier bits,
+// WM_CHAR as cp1252 bytes; caption and clipboard through UTF-16; icons from
+// the form's bitmaps; the window handle as the native id, and another copy's
+// window asked to come to the foreground. The native message queue is drained
+// by the message wait (Win32MessageWait.cpp), which runs the window procedure
+// here.
 #include <algorithm>
 #include <cstring>
 #include <map>

@@ -73,21 +73,6 @@ TSockAddrIn FromNative(const sockaddr_in& n) {
   return a;
 }
 
-sockaddr_in ToNative(const TSockAddrIn& a) {
-  sockaddr_in n{};
-  n.sin_family = AF_INET;
-  n.sin_port = a.Port;
-  n.sin_addr.s_addr = a.Address;
-  return n;
-}
-
-TSockAddrIn FromNative(const sockaddr_in& n) {
-  TSockAddrIn a;
-  a.Port = n.sin_port;
-  a.Address = n.sin_addr.s_addr;
-  return a;
-}
-
 }  // namespace detail
 
 using detail::Fail;

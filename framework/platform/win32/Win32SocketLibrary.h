@@ -47,40 +47,6 @@ struct TWs2 {
   decltype(&::WSAAsyncSelect) async_select = nullptr;
 };
 
-TWs2 ws2;
-std::mutex load_lock;
-int load_result = -1;  // -1: not tried yet
-
-template <class T>
-bool Entry(T& slot, const char* name) {
-  slot = reinterpret_cast<T>(reinterpret_cast<void*>(::GetProcAddress(ws2.module, name)));
-  return slot != nullptr;
-}
-
-int LoadOnce() {
-  ws2.module = ::LoadLibraryA("WS2_32.DLL");
-  if (!ws2.module) return static_cast<int>(::GetLastError());
-  bool all = Entry(ws2.startup, "WSAStartup") && Entry(ws2.get_last_error, "WSAGetLastError") &&
-             Entry(ws2.socket, "socket") && Entry(ws2.closesocket, "closesocket") && Entry(ws2.bind, "bind") &&
-             Entry(ws2.connect, "connect") && Entry(ws2.listen, "listen") && Entry(ws2.accept, "accept") &&
-             Entry(ws2.send, "send") && Entry(ws2.recv, "recv") && Entry(ws2.sendto, "sendto") &&
-             Entry(ws2.recvfrom, "recvfrom") && Entry(ws2.shutdown, "shutdown") &&
-             Entry(ws2.setsockopt, "setsockopt") && Entry(ws2.getsockopt, "getsockopt") &&
-             Entry(ws2.getsockname, "getsockname") && Entry(ws2.getpeername, "getpeername") &&
-             Entry(ws2.ioctlsocket, "ioctlsocket") && Entry(ws2.select, "select") &&
-             Entry(ws2.getaddrinfo, "getaddrinfo") && Entry(ws2.freeaddrinfo, "freeaddrinfo") &&
-             Entry(ws2.gethostname, "gethostname") && Entry(ws2.inet_addr, "inet_addr") &&
-             Entry(ws2.async_select, "WSAAsyncSelect");
-  if (!all) {
-    int code = static_cast<int>(::GetLastError());
-    ::FreeLibrary(ws2.module);
-    ws2 = TWs2{};
-    return code != 0 ? code : ERROR_PROC_NOT_FOUND;
-  }
-  WSADATA data{};
-  return ws2.startup(MAKEWORD(2, 2), &data);
-}
-
 extern TWs2 ws2;
 
 // The library is loaded and started; otherwise the last error is 10093.

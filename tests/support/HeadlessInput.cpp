@@ -1,4 +1,4 @@
-#include "framework/controls/HeadlessInput.h"
+#include "tests/support/HeadlessInput.h"
 
 #include "framework/controls/CustomForm.h"
 #include "framework/controls/Screen.h"
