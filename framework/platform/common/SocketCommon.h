@@ -40,6 +40,24 @@ int WaitInSlices(int timeout_ms, Once once) {
   }
 }
 
+// The system's IPv4 record (sockaddr_in, from the platform's own header)
+// from ours and back: the same fields on every system.
+template <class TNativeAddress>
+TNativeAddress ToNativeAddress(const TSockAddrIn& a) {
+  TNativeAddress n{};
+  n.sin_family = static_cast<decltype(n.sin_family)>(AF_INET_);
+  n.sin_port = a.Port;
+  n.sin_addr.s_addr = a.Address;
+  return n;
+}
+template <class TNativeAddress>
+TSockAddrIn FromNativeAddress(const TNativeAddress& n) {
+  TSockAddrIn a;
+  a.Port = n.sin_port;
+  a.Address = n.sin_addr.s_addr;
+  return a;
+}
+
 // Milliseconds until a connect started at `started` gives up (0 when it is
 // due).
 inline int MsUntilGiveUp(TClock::time_point started, TClock::time_point now) {

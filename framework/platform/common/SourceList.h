@@ -31,6 +31,13 @@ class TSourceList {
   std::vector<Source*> sources_;
 };
 
+// The one list of the sources of a kind that the platform's wait serves.
+template <class Source>
+TSourceList<Source>& Registered() {
+  static TSourceList<Source> sources;
+  return sources;
+}
+
 // The time-out that ends first; -1 is no limit.
 inline int SoonerTimeout(int a, int b) {
   if (a < 0) return b;

@@ -14,17 +14,9 @@
 
 namespace fw {
 namespace platform {
-namespace {
 
-TSourceList<TPollSource>& Sources() {
-  static TSourceList<TPollSource> sources;
-  return sources;
-}
-
-}  // namespace
-
-void RegisterPollSource(TPollSource* source) { Sources().Add(source); }
-void UnregisterPollSource(TPollSource* source) { Sources().Remove(source); }
+void RegisterPollSource(TPollSource* source) { Registered<TPollSource>().Add(source); }
+void UnregisterPollSource(TPollSource* source) { Registered<TPollSource>().Remove(source); }
 
 }  // namespace platform
 
@@ -33,7 +25,7 @@ void WaitForEvents(int timeout_ms, TMessageSink& loop) {
   std::vector<pollfd> fds;
   std::vector<std::pair<TPollSource*, size_t>> spans;  // each source's first descriptor
   int wait = timeout_ms;
-  std::vector<TPollSource*> sources = platform::Sources().All();
+  std::vector<TPollSource*> sources = platform::Registered<TPollSource>().All();
   for (TPollSource* source : sources) {
     size_t first = fds.size();
     wait = platform::SoonerTimeout(wait, source->Prepare(fds));

@@ -22,20 +22,8 @@ namespace detail {
 
 int FailErrno() { return Fail(WinsockCodeFromErrno(errno)); }
 
-sockaddr_in ToNative(const TSockAddrIn& a) {
-  sockaddr_in n{};
-  n.sin_family = AF_INET;
-  n.sin_port = a.Port;
-  n.sin_addr.s_addr = a.Address;
-  return n;
-}
-
-TSockAddrIn FromNative(const sockaddr_in& n) {
-  TSockAddrIn a;
-  a.Port = n.sin_port;
-  a.Address = n.sin_addr.s_addr;
-  return a;
-}
+sockaddr_in ToNative(const TSockAddrIn& a) { return ToNativeAddress<sockaddr_in>(a); }
+TSockAddrIn FromNative(const sockaddr_in& n) { return FromNativeAddress(n); }
 
 bool PeerIsConnected(TSocket s) {
   sockaddr_in peer{};

@@ -11,7 +11,7 @@
 // WM_CHAR as cp1252 bytes; caption and clipboard through UTF-16; icons from
 // the form's bitmaps; the window handle as the native id, and another copy's
 // window asked to come to the foreground. The native message queue is drained
-// by the message wait (Win32MessageWait.cpp), which runs the window procedure
+// by the message wait (Win32EventWait.cpp), which runs the window procedure
 // here.
 #include <algorithm>
 #include <cstring>

@@ -16,11 +16,6 @@ namespace fw {
 namespace platform {
 namespace {
 
-TSourceList<TQueueSource>& Sources() {
-  static TSourceList<TQueueSource> sources;
-  return sources;
-}
-
 void DispatchNativeQueue() {
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -31,13 +26,13 @@ void DispatchNativeQueue() {
 
 }  // namespace
 
-void RegisterQueueSource(TQueueSource* source) { Sources().Add(source); }
-void UnregisterQueueSource(TQueueSource* source) { Sources().Remove(source); }
+void RegisterQueueSource(TQueueSource* source) { Registered<TQueueSource>().Add(source); }
+void UnregisterQueueSource(TQueueSource* source) { Registered<TQueueSource>().Remove(source); }
 
 }  // namespace platform
 
 void WaitForEvents(int timeout_ms, TMessageSink& loop) {
-  std::vector<platform::TQueueSource*> sources = platform::Sources().All();
+  std::vector<platform::TQueueSource*> sources = platform::Registered<platform::TQueueSource>().All();
   for (platform::TQueueSource* source : sources) timeout_ms = platform::SoonerTimeout(timeout_ms, source->MsUntilDue());
   if (timeout_ms != 0) {
     DWORD wait = timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms);

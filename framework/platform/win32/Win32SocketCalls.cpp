@@ -58,20 +58,8 @@ bool Ready() {
 
 int FailNative() { return Fail(ws2.get_last_error()); }
 
-sockaddr_in ToNative(const TSockAddrIn& a) {
-  sockaddr_in n{};
-  n.sin_family = AF_INET;
-  n.sin_port = a.Port;
-  n.sin_addr.s_addr = a.Address;
-  return n;
-}
-
-TSockAddrIn FromNative(const sockaddr_in& n) {
-  TSockAddrIn a;
-  a.Port = n.sin_port;
-  a.Address = n.sin_addr.s_addr;
-  return a;
-}
+sockaddr_in ToNative(const TSockAddrIn& a) { return ToNativeAddress<sockaddr_in>(a); }
+TSockAddrIn FromNative(const sockaddr_in& n) { return FromNativeAddress(n); }
 
 }  // namespace detail
 

@@ -35,11 +35,4 @@ uint32_t GetHostByName(const std::string& name) {
   return address;
 }
 
-std::string GetHostName() {
-  if (!Ready()) return {};
-  char buffer[256] = {};
-  if (ws2.gethostname(buffer, sizeof(buffer) - 1) != 0) return {};
-  return buffer;
-}
-
 }  // namespace fw::net

@@ -56,9 +56,7 @@ int SelectOnce(std::vector<TSocket>* read, std::vector<TSocket>* write, std::vec
 int Select(std::vector<TSocket>* read, std::vector<TSocket>* write, std::vector<TSocket>* error,
            int timeout_ms) {
   if (!detail::Ready()) return SOCKET_ERROR;
-  if (timeout_ms == 0 || !detail::HookActive()) {
-    return detail::WaitInSlices(timeout_ms, [&](int slice) { return SelectOnce(read, write, error, slice); });
-  }
+  // The lists are kept whole for every slice.
   std::vector<TSocket> r = read ? *read : std::vector<TSocket>{}, w = write ? *write : std::vector<TSocket>{},
                        e = error ? *error : std::vector<TSocket>{};
   return detail::WaitInSlices(timeout_ms, [&](int slice) {
