@@ -5,6 +5,7 @@
 // connect that gives up (kConnectGiveUpMs).
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "framework/platform/Socket.h"
 #include "framework/platform/common/BlockingHookTurns.h"
@@ -47,14 +48,17 @@ TNativeAddress ToNativeAddress(const TSockAddrIn& a) {
   TNativeAddress n{};
   n.sin_family = static_cast<decltype(n.sin_family)>(AF_INET_);
   n.sin_port = a.Port;
-  n.sin_addr.s_addr = a.Address;
+  // The 4 address bytes as they stand (s_addr is a macro in some systems'
+  // headers, which this header comes before).
+  static_assert(sizeof(n.sin_addr) == sizeof(a.Address));
+  std::memcpy(&n.sin_addr, &a.Address, sizeof(a.Address));
   return n;
 }
 template <class TNativeAddress>
 TSockAddrIn FromNativeAddress(const TNativeAddress& n) {
   TSockAddrIn a;
   a.Port = n.sin_port;
-  a.Address = n.sin_addr.s_addr;
+  std::memcpy(&a.Address, &n.sin_addr, sizeof(a.Address));
   return a;
 }
 
