@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Messages.h"
+#include "framework/core/Messages.h"
 #include "framework/platform/Socket.h"
 #include "telnet/EngineTypes.h"
 #include "telnet/ProxyHandshake.h"

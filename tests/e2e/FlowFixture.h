@@ -16,7 +16,7 @@
 
 #include "ModemProcess.h"
 #include "app/Unit1.h"
-#include "framework/platform/display/HeadlessDisplay.h"
+#include "framework/platform/headless/HeadlessDisplay.h"
 
 namespace e2e {
 
