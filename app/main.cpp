@@ -11,7 +11,7 @@
 #include "app/UpgradeForm.h"
 #include "framework/app/Application.h"
 #include "framework/platform/SingleInstance.h"
-#include "framework/platform/display/Display.h"
+#include "framework/platform/Display.h"
 #include "image/GIFImage.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "framework/controls/Image.h"
 #include "framework/controls/Label.h"
 #include "framework/controls/RadioGroup.h"
-#include "framework/platform/display/HeadlessDisplay.h"
+#include "framework/platform/headless/HeadlessDisplay.h"
 
 namespace {
 

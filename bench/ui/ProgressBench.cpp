@@ -8,7 +8,7 @@
 
 #include "app/UpgradeForm.h"
 #include "framework/app/Application.h"
-#include "framework/platform/display/HeadlessDisplay.h"
+#include "framework/platform/headless/HeadlessDisplay.h"
 #include "image/GIFImage.h"
 
 namespace {

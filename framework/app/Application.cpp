@@ -8,7 +8,8 @@
 #include "framework/controls/MessageBox.h"
 #include "framework/core/Exception.h"
 #include "framework/platform/Socket.h"
-#include "framework/platform/display/Display.h"
+#include "framework/platform/Display.h"
+#include "framework/platform/EventWait.h"
 
 namespace fw {
 
@@ -16,10 +17,16 @@ TApplication* Application = nullptr;
 
 TApplication& InitApplication() {
   if (!Application) Application = new TApplication(nullptr);
+  // The backends and the sockets post through the loop of the process.
+  SetMessageLoop(Application);
   return *Application;
 }
 
+TFormHost* FormHost() { return Application; }
+TFormHost& InitFormHost() { return InitApplication(); }
+
 void DoneApplication() {
+  SetMessageLoop(nullptr);
   delete Application;
   Application = nullptr;
 }
@@ -83,15 +90,9 @@ LRESULT TApplication::SendMessage(HWND window, uint32_t message, WPARAM wParam, 
 }
 
 void TApplication::PumpEvents(int timeout_ms) {
-  std::vector<int> fds;
-  int display_fd = backend_ ? backend_->EventFd() : -1;
-  if (display_fd >= 0) fds.push_back(display_fd);
-  auto poster = [this](uintptr_t window, uint32_t message, uintptr_t socket, intptr_t event) {
-    PostMessage(window, message, socket, event);
-  };
-  // The platform waits: for the display connection and the sockets here,
-  // for its own message queue on Windows.
-  net::PollAsyncSockets(fds, timeout_ms, poster);
+  // The platform waits: for the display connection and the sockets on
+  // Linux, for its own message queue on Windows.
+  WaitForEvents(timeout_ms, *this);
   if (backend_) backend_->DispatchNativeEvents(*this);
 }
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Messages.h"
+#include "framework/core/Messages.h"
+#include "framework/controls/FormHost.h"
 #include "framework/core/Component.h"
 
 namespace fw {
@@ -18,57 +19,52 @@ class Exception;
 class TCustomForm;
 class TDisplayBackend;
 
-using TWindowProc = std::function<LRESULT(uint32_t message, WPARAM wParam, LPARAM lParam)>;
-
-// PeekMessage options.
-enum : unsigned { PM_NOREMOVE = 0, PM_REMOVE = 1 };
-
-class TApplication : public TComponent {
+class TApplication : public TComponent, public TFormHost {
  public:
   explicit TApplication(TComponent* owner);
   ~TApplication() override;
   std::string ClassName() const override { return "TApplication"; }
 
   // Title: the caption of the error box and of message boxes.
-  const std::string& Title() const { return title_; }
+  const std::string& Title() const override { return title_; }
   void SetTitle(const std::string& title) { title_ = title; }
 
   // Chooses the display: "x11" when a display is available, "headless"
   // otherwise or when asked for. Must be called before forms are shown.
   void SetBackend(std::unique_ptr<TDisplayBackend> backend);
-  TDisplayBackend& Backend();
+  TDisplayBackend& Backend() override;
   void Initialize() {}
 
-  TCustomForm* MainForm() const { return main_form_; }
-  void SetMainForm(TCustomForm* form) { main_form_ = form; }
+  TCustomForm* MainForm() const override { return main_form_; }
+  void SetMainForm(TCustomForm* form) override { main_form_ = form; }
 
   // Windows: a handle and a procedure. Hidden windows are just this.
-  HWND AllocateHWnd(TWindowProc procedure);
-  void DeallocateHWnd(HWND window);  // destroys; pending messages for it are dropped
-  bool IsWindow(HWND window) const;
+  HWND AllocateHWnd(TWindowProc procedure) override;
+  void DeallocateHWnd(HWND window) override;  // destroys; pending messages for it are dropped
+  bool IsWindow(HWND window) const override;
 
-  bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
-  void PostQuitMessage(int exit_code);
+  bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) override;
+  void PostQuitMessage(int exit_code) override;
   LRESULT SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
   // Takes (or looks at) the next message of the thread: posted messages first,
   // in order; then WM_PAINT for a window that asked to be painted. Input and
   // socket events that have arrived are turned into messages first. Never waits.
-  bool PeekMessage(TMsg& msg, unsigned remove = PM_REMOVE);
+  bool PeekMessage(TMsg& msg, unsigned remove = PM_REMOVE) override;
   // Sleeps until a message can be taken, or timeout_ms passes (-1: no limit).
   // Returns true when a message is waiting.
-  bool WaitMessage(int timeout_ms = -1);
-  void TranslateMessage(const TMsg&) {}
-  LRESULT DispatchMessage(const TMsg& msg);
+  bool WaitMessage(int timeout_ms = -1) override;
+  void TranslateMessage(const TMsg&) override {}
+  LRESULT DispatchMessage(const TMsg& msg) override;
 
   // Asks for a WM_PAINT of the window once the queue is empty.
-  void InvalidateWindow(HWND window);
-  void ValidateWindow(HWND window);
+  void InvalidateWindow(HWND window) override;
+  void ValidateWindow(HWND window) override;
 
   // Loop helpers. HandleMessage dispatches one message or waits for one.
   void HandleMessage();
   void ProcessMessages();  // dispatches everything waiting, then returns
   void Run();  // shows the main form and loops until WM_QUIT
-  void Terminate();  // posts WM_QUIT
+  void Terminate() override;  // posts WM_QUIT
   bool Terminated() const { return terminated_; }
   int ExitCode() const { return exit_code_; }
 
@@ -90,8 +86,8 @@ class TApplication : public TComponent {
   void EndBusy();
   bool Busy() const { return busy_depth_ > 0; }
   // Leaves busy mode for a modal loop; returns the depth to resume with.
-  int SuspendBusy();
-  void ResumeBusy(int depth);
+  int SuspendBusy() override;
+  void ResumeBusy(int depth) override;
   // One turn of a wait that dispatches nothing but paint: native events are
   // taken (an uncovered window is put back on screen), input is sorted as
   // above, and windows that asked to be painted are painted.

@@ -4,6 +4,7 @@
 // dropped rather than replayed later (a cancel request is kept as WM_CLOSE)
 // and the socket layer's blocking calls keep the windows painted.
 #include "framework/app/Application.h"
+#include "framework/controls/FormHost.h"
 
 namespace fw {
 
@@ -20,17 +21,6 @@ class TBusyScope {
 };
 
 // A modal loop takes input as usual even inside a busy wait.
-class TBusySuspension {
- public:
-  TBusySuspension() : depth_(Application ? Application->SuspendBusy() : 0) {}
-  ~TBusySuspension() {
-    if (Application) Application->ResumeBusy(depth_);
-  }
-  TBusySuspension(const TBusySuspension&) = delete;
-  TBusySuspension& operator=(const TBusySuspension&) = delete;
-
- private:
-  int depth_;
-};
+using TBusySuspension = TModalInputScope;
 
 }  // namespace fw

@@ -10,7 +10,7 @@
 #include "framework/graphics/Canvas.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
-#include "framework/graphics/Types.h"
+#include "framework/core/Types.h"
 
 namespace fw {
 

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "framework/app/Application.h"
-#include "framework/app/BusyScope.h"
+#include "framework/controls/FormHost.h"
 #include "framework/controls/BitBtn.h"
 #include "framework/controls/Screen.h"
 #include "framework/core/Exception.h"
 #include "framework/graphics/Canvas.h"
-#include "framework/platform/display/Display.h"
+#include "framework/platform/Display.h"
 
 namespace fw {
 
@@ -84,7 +83,7 @@ TCustomForm::~TCustomForm() {
   DestroyComponents();
   while (ControlCount() > 0) RemoveControl(Controls(ControlCount() - 1));
   Screen().RemoveForm(this);
-  if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
+  if (FormHost() && FormHost()->MainForm() == this) FormHost()->SetMainForm(nullptr);
   DestroyHandle();
 }
 
@@ -110,7 +109,7 @@ TNativeWindowRole TCustomForm::NativeRole() const {
 }
 
 void TCustomForm::CreateHandle() {
-  TApplication& app = InitApplication();
+  TFormHost& app = InitFormHost();
   PlaceOnScreen();
   TNativeWindowRole role = NativeRole();
   handle_ = app.AllocateHWnd([this](uint32_t m, WPARAM w, LPARAM l) { return WndProc(m, w, l); });
@@ -121,9 +120,9 @@ void TCustomForm::CreateHandle() {
 
 void TCustomForm::DestroyHandle() {
   if (!handle_) return;
-  if (Application) {
-    Application->Backend().DestroyNativeWindow(handle_);
-    Application->DeallocateHWnd(handle_);
+  if (FormHost()) {
+    FormHost()->Backend().DestroyNativeWindow(handle_);
+    FormHost()->DeallocateHWnd(handle_);
   }
   handle_ = 0;
 }
@@ -132,12 +131,12 @@ void TCustomForm::PlaceOnScreen() {
   if (placed_) return;
   placed_ = true;
   if (position_ == TPosition::poScreenCenter ||
-      (position_ == TPosition::poMainFormCenter && !(Application && Application->MainForm()))) {
+      (position_ == TPosition::poMainFormCenter && !(FormHost() && FormHost()->MainForm()))) {
     int left = std::max(0, (Screen().Width() - Width()) / 2);
     int top = std::max(0, (Screen().Height() - Height()) / 2);
     SetBounds(left, top, Width(), Height());
   } else if (position_ == TPosition::poMainFormCenter) {
-    TCustomForm* main = Application->MainForm();
+    TCustomForm* main = FormHost()->MainForm();
     SetBounds(main->Left() + (main->Width() - Width()) / 2, main->Top() + (main->Height() - Height()) / 2,
               Width(), Height());
   }
@@ -151,16 +150,16 @@ void TCustomForm::SetPosition(TPosition value) {
 
 void TCustomForm::SetBounds(int left, int top, int width, int height) {
   TWinControl::SetBounds(left, top, width, height);
-  if (handle_ && Application)
-    Application->Backend().SetBounds(handle_, Bounds(Left(), Top(), Width(), Height()));
+  if (handle_ && FormHost())
+    FormHost()->Backend().SetBounds(handle_, Bounds(Left(), Top(), Width(), Height()));
 }
 
 void TCustomForm::SetIcon(std::vector<TBitmap> images) {
   icon_ = std::move(images);
-  if (!handle_ || !Application) return;
+  if (!handle_ || !FormHost()) return;
   std::vector<const TBitmap*> list;
   for (const TBitmap& b : icon_) list.push_back(&b);
-  Application->Backend().SetIcon(handle_, list);
+  FormHost()->Backend().SetIcon(handle_, list);
 }
 
 void TCustomForm::Resize() {
@@ -172,7 +171,7 @@ void TCustomForm::Resize() {
 void TCustomForm::Loaded() { TWinControl::Loaded(); }
 
 void TCustomForm::TextChanged() {
-  if (handle_ && Application) Application->Backend().SetCaption(handle_, Caption());
+  if (handle_ && FormHost()) FormHost()->Backend().SetCaption(handle_, Caption());
 }
 
 void TCustomForm::VisibleChanged() {
@@ -181,7 +180,7 @@ void TCustomForm::VisibleChanged() {
     PlaceOnScreen();
     if (bitmap_.Width() != Width() || bitmap_.Height() != Height()) bitmap_.SetSize(Width(), Height());
     InvalidateRect(ClientRect());
-    Application->Backend().ShowNativeWindow(handle_, true);
+    FormHost()->Backend().ShowNativeWindow(handle_, true);
     Screen().FormShown(this);
     if (!active_control_ || !active_control_->CanFocus()) {
       TWinControl* wanted = active_control_;
@@ -193,7 +192,7 @@ void TCustomForm::VisibleChanged() {
     if (OnShow) OnShow(this);
   } else {
     capture_ = hover_ = pressed_ = nullptr;
-    if (handle_ && Application) Application->Backend().ShowNativeWindow(handle_, false);
+    if (handle_ && FormHost()) FormHost()->Backend().ShowNativeWindow(handle_, false);
     if (OnHide) OnHide(this);
   }
 }
@@ -257,7 +256,7 @@ void TCustomForm::SetOtherFormsEnabled(bool enabled, std::vector<TCustomForm*>& 
 
 int TCustomForm::ShowModal() {
   if (modal_) throw EInvalidOperation("Cannot make a visible window modal");
-  TApplication& app = InitApplication();
+  TFormHost& app = InitFormHost();
   std::vector<TCustomForm*> disabled;
   SetOtherFormsEnabled(false, disabled);
   modal_ = true;
@@ -271,14 +270,12 @@ int TCustomForm::ShowModal() {
       form->SetOtherFormsEnabled(true, disabled);
     }
   } restore{this, disabled};
-  TBusySuspension input_flows;
+  TModalInputScope input_flows;
   Show();
   while (modal_result_ == mrNone) {
     TMsg msg;
     if (app.PeekMessage(msg, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        // The outer loop must still see it.
-        app.PostQuitMessage(static_cast<int>(msg.wParam));
+      if (RepostQuitForOuterLoop(app, msg)) {
         modal_result_ = mrCancel;
         break;
       }
@@ -308,8 +305,8 @@ void TCustomForm::Close() {
     if (modal_result_ == mrNone) modal_result_ = mrCancel;
     return;
   }
-  if (Application && Application->MainForm() == this) {
-    Application->Terminate();
+  if (FormHost() && FormHost()->MainForm() == this) {
+    FormHost()->Terminate();
     return;
   }
   if (action == TCloseAction::caFree) Release();
@@ -317,32 +314,32 @@ void TCustomForm::Close() {
 }
 
 void TCustomForm::Release() {
-  if (Application) Application->PostMessage(Handle(), CM_RELEASE, 0, 0);
+  if (FormHost()) FormHost()->PostMessage(Handle(), CM_RELEASE, 0, 0);
 }
 
 void TCustomForm::InvalidateRect(const TRect& rect) {
   TRect r = Intersect(rect, ClientRect());
   if (r.IsEmpty()) return;
   dirty_ = Union(dirty_, r);
-  if (handle_ && Visible() && Application) Application->InvalidateWindow(handle_);
+  if (handle_ && Visible() && FormHost()) FormHost()->InvalidateWindow(handle_);
 }
 
 void TCustomForm::PaintPending() {
   if (dirty_.IsEmpty() || !handle_ || !Visible()) return;
   TRect area = dirty_;
   dirty_ = {};
-  if (Application) Application->ValidateWindow(handle_);
+  if (FormHost()) FormHost()->ValidateWindow(handle_);
   PaintArea(area);
-  Application->Backend().Present(handle_, bitmap_, area);
+  FormHost()->Backend().Present(handle_, bitmap_, area);
 }
 
 void TCustomForm::RepaintControl(TControl* control) {
-  if (!handle_ || !Visible() || !Application) return;
+  if (!handle_ || !Visible() || !FormHost()) return;
   if (control == this) {
     dirty_ = {};
-    Application->ValidateWindow(handle_);
+    FormHost()->ValidateWindow(handle_);
     PaintArea(ClientRect());
-    Application->Backend().Present(handle_, bitmap_, ClientRect());
+    FormHost()->Backend().Present(handle_, bitmap_, ClientRect());
     return;
   }
   if (!control->Showing() || control->ParentForm() != this) return;
@@ -363,7 +360,7 @@ void TCustomForm::RepaintControl(TControl* control) {
   } else {
     PaintArea(area);
   }
-  Application->Backend().Present(handle_, bitmap_, area);
+  FormHost()->Backend().Present(handle_, bitmap_, area);
 }
 
 void TCustomForm::PaintArea(const TRect& area) {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "framework/app/Messages.h"
+#include "framework/core/Messages.h"
 #include "framework/controls/WinControl.h"
 #include "framework/graphics/Bitmap.h"
-#include "framework/platform/display/Display.h"
+#include "framework/platform/Display.h"
 
 namespace fw {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/app/Application.h"
+#include "framework/controls/FormHost.h"
 #include "framework/controls/CustomForm.h"
 #include "framework/controls/Paint3D.h"
-#include "framework/platform/display/Display.h"
+#include "framework/platform/Display.h"
 
 namespace fw {
 
@@ -68,8 +68,8 @@ void TEdit::SetSelText(const std::string& text) {
 }
 
 void TEdit::PasteFromClipboard() {
-  if (read_only_ || !Application) return;
-  std::string text = Application->Backend().ClipboardText();
+  if (read_only_ || !FormHost()) return;
+  std::string text = FormHost()->Backend().ClipboardText();
   // One line only: the text up to the first line break.
   size_t end = text.find_first_of("\r\n");
   if (end != std::string::npos) text.resize(end);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/app/Application.h"
+#include "framework/controls/FormHost.h"
 #include "framework/controls/BitBtn.h"
 #include "framework/controls/Form.h"
 #include "framework/controls/Image.h"
@@ -109,7 +109,7 @@ std::vector<ButtonSpec> ButtonsFor(unsigned flags) {
 }  // namespace
 
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
-  InitApplication();
+  InitFormHost();
   TForm box(nullptr);
   box.SetName("MessageBox");
   box.SetCaption(caption);
@@ -181,7 +181,7 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
 }
 
 void ShowMessage(const std::string& text) {
-  TApplication& app = InitApplication();
+  TFormHost& app = InitFormHost();
   MessageBox(text, app.Title(), MB_OK);
 }
 

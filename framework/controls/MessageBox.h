@@ -3,7 +3,7 @@
 // buttons, running a nested message loop until a button closes it.
 #include <string>
 
-#include "framework/app/Messages.h"
+#include "framework/core/Messages.h"
 
 namespace fw {
 

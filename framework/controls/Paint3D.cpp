@@ -22,7 +22,8 @@ void Frame3D(TCanvas& canvas, TRect& r, TColor top_left, TColor bottom_right) {
 
 void DrawFocusRect(TCanvas& canvas, const TRect& r) {
   if (r.IsEmpty()) return;
-  // Every other pixel, as the platform's focus rectangle.
+  // Every other pixel, as Windows draws a focus rectangle: the pages were
+  // drawn with it.
   for (int x = r.Left; x < r.Right; x += 2) {
     canvas.SetPixel(x, r.Top, clBlack);
     canvas.SetPixel(x, r.Bottom - 1, clBlack);

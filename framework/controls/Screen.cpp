@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "framework/app/Application.h"
+#include "framework/controls/FormHost.h"
 #include "framework/controls/CustomForm.h"
 #include "framework/graphics/Bitmap.h"
-#include "framework/platform/display/Display.h"
+#include "framework/platform/Display.h"
 
 namespace fw {
 
@@ -17,8 +17,8 @@ TScreen& Screen() {
   return screen;
 }
 
-int TScreen::Width() const { return Application ? Application->Backend().ScreenWidth() : 1024; }
-int TScreen::Height() const { return Application ? Application->Backend().ScreenHeight() : 768; }
+int TScreen::Width() const { return FormHost() ? FormHost()->Backend().ScreenWidth() : 1024; }
+int TScreen::Height() const { return FormHost() ? FormHost()->Backend().ScreenHeight() : 768; }
 
 TCustomForm* TScreen::ActiveForm() const {
   for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/app/Messages.h"
+#include "framework/core/Messages.h"
 
 namespace fw {
 

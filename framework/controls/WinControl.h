@@ -3,7 +3,7 @@
 // their Align), take the keyboard focus in tab order, and get key input.
 #include <vector>
 
-#include "framework/app/Messages.h"
+#include "framework/core/Messages.h"
 #include "framework/controls/Control.h"
 
 namespace fw {
@@ -15,7 +15,7 @@ enum TWantKeysFlag : unsigned {
   wkReturn = 4,  // Enter
   wkChars = 8,   // characters (so a letter alone is not an accelerator)
   wkEscape = 16,
-  // Everything but Tab, which still moves the focus (as on the platform).
+  // Everything but Tab, which still moves the focus (as in a Windows dialog).
   wkAllKeys = wkArrows | wkReturn | wkChars | wkEscape,
 };
 using TWantKeys = unsigned;

@@ -11,6 +11,9 @@
 
 namespace fw {
 
+// More pixels than this is a corrupt header or a mistake, not a picture.
+constexpr int64_t kMaxBitmapPixels = int64_t{1} << 26;
+
 enum class TPixelFormat { pf1bit, pf4bit, pf8bit, pf32bit };
 
 struct TPaletteEntry {
@@ -73,9 +76,6 @@ class TBitmap : public TGraphic {
   void WriteData(TStream& stream) const override;
   std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
   void Assign(const TPersistent* source) override;
-
-  // Writes a PNG file of the pixels (libpng); used for screenshots.
-  void SaveToPngFile(const std::string& file_name) const;
 
  private:
   int width_ = 0, height_ = 0, stride_ = 0;

@@ -7,7 +7,7 @@
 
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
-#include "framework/graphics/Types.h"
+#include "framework/core/Types.h"
 
 namespace fw {
 

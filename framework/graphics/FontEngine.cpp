@@ -16,16 +16,16 @@ namespace {
 
 // The face every unknown name ends up with.
 constexpr const char* kFallbackFamily = "sans-serif";
-// Faces of the platform the forms were laid out for, and the installed face
-// closest to each in look and width: the forms' fixed-size captions were
-// measured with the original, and a wider face would clip them.
+// The Windows faces the forms were laid out with, and the installed face
+// closest to each in look and width: the forms' captions have fixed sizes
+// measured with Windows' faces and metrics, and a wider face would clip them.
 //
 // narrow_from: regular text from this pixel height up is set one pixel
-// narrower than it is tall (0: never). The boxes of the upgrade form show
-// the original's regular text at 13 px and 19 px running narrower than
-// Liberation Sans on long lines (one 351 px caption needs 364 px at full
-// width), while its 8 pt text and its bold are as wide or wider, so those
-// keep the full width. Hinting takes whole pixels only: one is the least
+// narrower than it is tall (0: never). The boxes of the upgrade form were
+// laid out with MS Sans Serif, whose regular text at 13 px and 19 px runs
+// narrower than Liberation Sans on long lines (one 351 px caption needs
+// 364 px at full width), while its 8 pt text and its bold are as wide or
+// wider, so those keep the full width. Hinting takes whole pixels only: one is the least
 // that helps. Heights and line spacing stay those of the asked size.
 struct Substitute {
   const char* name;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/core/Component.h"
-#include "framework/graphics/Types.h"
+#include "framework/core/Types.h"
 
 namespace fw {
 

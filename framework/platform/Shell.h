@@ -3,7 +3,7 @@
 // one use the program has, starting a companion program and not waiting.
 #include <string>
 
-#include "framework/app/Messages.h"
+#include "framework/core/Messages.h"
 
 namespace fw {
 

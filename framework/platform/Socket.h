@@ -112,7 +112,7 @@ enum class TSocketProvider { Posix, Winsock, Wine };
 TSocketProvider SocketProvider();
 
 // The code of the last failure on this thread (0 after success is not
-// guaranteed, as on the platform).
+// guaranteed, as with Winsock, whose codes we keep).
 int WSAGetLastError();
 void WSASetLastError(int code);
 int WinsockCodeFromErrno(int error);
@@ -163,25 +163,21 @@ constexpr int kBlockingHookIntervalMs = 20;
 TBlockingHook SetBlockingHook(TBlockingHook hook);
 
 // A non-blocking connect in asynchronous mode that has not completed after
-// this long ends with 10060, as a connect on the platform the program was
-// written for gives up after its SYN retries; the kernel here would go on
-// for two minutes.
+// this long ends with 10060, as a connect on Windows gives up after its SYN
+// retries; the Linux kernel would go on for two minutes, and the program
+// must tell the user the same thing after the same time on both.
 constexpr int kConnectGiveUpMs = 21000;
 
 // Asynchronous mode: after AsyncSelect the socket is non-blocking, and while
-// the message loop waits, poster(window, message, socket, event | error << 16)
-// is called for each event in the mask. A read notification is posted once
-// per burst and armed again by the next Recv; write is posted when the
-// connection is up and again when a Send that would block can go on; close
-// comes when the peer has closed (the data stays readable) or the
-// connection broke. A mask of 0 stops the notifications.
-using TNotifyPoster = std::function<void(uintptr_t window, uint32_t message, uintptr_t socket,
-                                         intptr_t event_and_error)>;
+// the message loop waits (WaitForEvents, EventWait.h) the window is posted
+// `message` with wParam the socket and lParam event | error << 16 for each
+// event in the mask. A read notification is posted once per burst and armed
+// again by the next Recv; write is posted when the connection is up and
+// again when a Send that would block can go on; close comes when the peer
+// has closed (the data stays readable) or the connection broke. A mask of 0
+// stops the notifications. The sockets in this mode are a source of the
+// platform's wait, registered with it on the first call.
 int AsyncSelect(TSocket s, uintptr_t window, uint32_t message, int events);
-// Polls the sockets in asynchronous mode together with extra descriptors
-// (e.g. the display connection) for up to timeout_ms (-1: no limit) and posts
-// what happened. Returns true when an extra descriptor became readable.
-bool PollAsyncSockets(const std::vector<int>& extra_fds, int timeout_ms, const TNotifyPoster& poster);
 bool HasAsyncSockets();
 
 }  // namespace fw::net

@@ -234,10 +234,7 @@ bool TTelnetConnection::WaitStep(int max_sleep_ms) {
   if (!app) return false;
   fw::TMsg msg;
   if (app->PeekMessage(msg, fw::PM_REMOVE)) {
-    if (msg.message == fw::WM_QUIT) {
-      app->PostQuitMessage(static_cast<int>(msg.wParam));  // the outer loop must see it too
-      return false;
-    }
+    if (fw::RepostQuitForOuterLoop(*app, msg)) return false;
     app->TranslateMessage(msg);
     app->DispatchMessage(msg);
     if (msg.message == fw::WM_CLOSE || !app->IsWindow(socket_window_)) return false;

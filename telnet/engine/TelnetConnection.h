@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Messages.h"
+#include "framework/core/Messages.h"
 #include "framework/platform/Socket.h"
 #include "telnet/engine/EngineEvents.h"
 #include "telnet/engine/EngineTypes.h"

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "tests/app/FormFixture.h"
+#include "tests/support/PngFile.h"
 
 namespace apptest {
 namespace {
@@ -26,11 +27,11 @@ TEST_F(FormTest, DocsPicturesMatchTheHeadlessRendering) {
     GoToPage(page.page);
     const std::string docs = std::string(UW_SOURCE_DIR) + "/docs/" + page.file;
     if (update) {
-      display_->SaveWindowPng(Window(), docs);
+      fw::test::SaveWindowPng(*display_, Window(), docs);
       continue;
     }
     const std::string fresh = std::string("page-") + page.file;
-    display_->SaveWindowPng(Window(), fresh);
+    fw::test::SaveWindowPng(*display_, Window(), fresh);
     std::string expected = ReadFile(docs);
     ASSERT_FALSE(expected.empty()) << docs << " is missing";
     EXPECT_TRUE(expected == ReadFile(fresh))

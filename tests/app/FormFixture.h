@@ -9,7 +9,7 @@
 #include "app/UpgradeForm.h"
 #include "app/UpgradePage.h"
 #include "framework/app/Application.h"
-#include "framework/platform/display/HeadlessDisplay.h"
+#include "framework/platform/headless/HeadlessDisplay.h"
 #include "image/GIFImage.h"
 #include "tests/app/PrivateNetwork.h"
 #include "tests/app/UpgradePagePrint.h"

@@ -14,7 +14,7 @@
 #include "app/FormView.h"
 #include "framework/app/Application.h"
 #include "framework/controls/CustomForm.h"
-#include "framework/controls/HeadlessInput.h"
+#include "tests/support/HeadlessInput.h"
 #include "framework/controls/Screen.h"
 #include "image/GIFImage.h"
 #include "ui/WizardButtons.h"

@@ -17,7 +17,7 @@
 #include "ModemProcess.h"
 #include "app/UpgradeForm.h"
 #include "tests/app/UpgradePagePrint.h"
-#include "framework/platform/display/HeadlessDisplay.h"
+#include "framework/platform/headless/HeadlessDisplay.h"
 
 namespace e2e {
 

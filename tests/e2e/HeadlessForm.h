@@ -4,7 +4,7 @@
 #include "RgbImage.h"
 #include "app/UpgradeForm.h"
 #include "framework/graphics/Bitmap.h"
-#include "framework/platform/display/HeadlessDisplay.h"
+#include "framework/platform/headless/HeadlessDisplay.h"
 
 namespace e2e {
 

@@ -19,7 +19,7 @@
 #include "RgbImage.h"
 #include "app/UpgradeForm.h"
 #include "framework/app/Application.h"
-#include "framework/platform/display/HeadlessDisplay.h"
+#include "framework/platform/headless/HeadlessDisplay.h"
 #include "image/GIFImage.h"
 #include "ui/WizardButtons.h"
 

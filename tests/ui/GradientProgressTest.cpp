@@ -7,7 +7,7 @@
 
 #include "framework/app/Application.h"
 #include "framework/controls/Form.h"
-#include "framework/platform/display/HeadlessDisplay.h"
+#include "framework/platform/headless/HeadlessDisplay.h"
 #include "ui/GradientProgress.h"
 
 namespace uitest {

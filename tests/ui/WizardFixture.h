@@ -10,7 +10,7 @@
 
 #include "framework/app/Application.h"
 #include "framework/controls/Form.h"
-#include "framework/platform/display/HeadlessDisplay.h"
+#include "framework/platform/headless/HeadlessDisplay.h"
 #include "ui/Wizard.h"
 #include "ui/WizardButtons.h"
 #include "ui/WizardCustomPage.h"

@@ -25,10 +25,11 @@
 
 #include "app/UpgradeForm.h"
 #include "framework/app/Application.h"
-#include "framework/platform/display/Display.h"
-#include "framework/platform/display/HeadlessDisplay.h"
+#include "framework/platform/linux/X11Display.h"
+#include "framework/platform/headless/HeadlessDisplay.h"
 #include "image/GIFImage.h"
 #include "tests/support/xvfb/Xvfb.h"
+#include "tests/support/PngFile.h"
 
 namespace uitest {
 namespace {
@@ -173,7 +174,7 @@ class X11ScreenshotTest : public ::testing::Test {
       diff = Differences(window, expected_[page], page);
       if (diff == 0) return 0;
     }
-    expected_[page].SaveToPngFile("headless-page" + std::to_string(page) + ".png");
+    fw::test::SaveToPngFile(expected_[page], "headless-page" + std::to_string(page) + ".png");
     return diff;
   }
 

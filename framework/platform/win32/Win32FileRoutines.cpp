@@ -1,8 +1,9 @@
-// The runtime's file routines on Windows: CreateFile with the access the mode
-// asks for and read and write sharing, as the runtime opens files; the
-// system's error codes are the runtime's I/O error codes.
+// Implements for Windows (FileRoutines.h): the runtime's file routines,
+// CreateFile with the access the mode asks for and read and write sharing, as
+// the runtime opens files; the system's error codes are the runtime's I/O
+// error codes.
 #include "framework/platform/FileRoutines.h"
-#include "framework/platform/InOutErrorText.h"
+#include "framework/platform/common/InOutErrorText.h"
 #include "framework/platform/win32/Win32Text.h"
 
 #include <windows.h>

@@ -1,9 +1,9 @@
-// Font files on Windows: there is no fontconfig, and the program must render
-// the same on any Windows and under Wine, so the faces it needs travel inside
-// the exe as RCDATA resources and a small table names them. A family that is
-// not in the table is not there; any other name gets DejaVu Sans in the
-// weight asked for, the sans-serif face the Linux build falls back to, so
-// both draw the same.
+// Implements for Windows (FontFiles.h): font files; there is no fontconfig,
+// and the program must render the same on any Windows and under Wine, so the
+// faces it needs travel inside the exe as RCDATA resources and a small table
+// names them. A family that is not in the table is not there; any other name
+// gets DejaVu Sans in the weight asked for, the sans-serif face the Linux
+// build falls back to, so both draw the same.
 #include "framework/platform/FontFiles.h"
 #include "framework/platform/win32/FontResourceIds.h"
 

@@ -1,7 +1,7 @@
-// Shell open on Windows: the same search as on Linux (the program's own
-// folder, then the absolute folders of PATH, never the working directory
-// alone), then ShellExecute with the verb "open" on the path found, owned by
-// the form's window.
+// Implements for Windows (Shell.h): shell open, the same search as on Linux
+// (the program's own folder, then the absolute folders of PATH, never the
+// working directory alone), then ShellExecute with the verb "open" on the path
+// found, owned by the form's window.
 #include "framework/platform/Shell.h"
 #include "framework/platform/win32/Win32Text.h"
 #include "framework/platform/win32/Win32Windows.h"

@@ -1,10 +1,11 @@
-// One copy per session on Windows: a named mutex in the session's "Local\"
-// namespace, owned by the first copy's main thread. Ownership, not the
-// name's existence, decides: a later copy that holds a handle for a moment
-// keeps the name alive, and a first copy that ended without letting go
-// leaves the mutex abandoned, which the next copy takes. The first copy's
-// window handle is kept in a named shared record beside it (handles are 32
-// significant bits in every process, so one LONG holds them).
+// Implements for Windows (SingleInstance.h): one copy per session, a named
+// mutex in the session's "Local\" namespace, owned by the first copy's main
+// thread. Ownership, not the name's existence, decides: a later copy that
+// holds a handle for a moment keeps the name alive, and a first copy that
+// ended without letting go leaves the mutex abandoned, which the next copy
+// takes. The first copy's window handle is kept in a named shared record
+// beside it (handles are 32 significant bits in every process, so one LONG
+// holds them).
 #include "framework/platform/SingleInstance.h"
 
 #include <chrono>

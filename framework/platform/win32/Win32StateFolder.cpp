@@ -1,5 +1,5 @@
-// The user's state folder on Windows: the local application data folder,
-// asked of the shell, else taken from %LOCALAPPDATA%.
+// Implements for Windows (StateFolder.h): the user's state folder, the local
+// application data folder, asked of the shell, else taken from %LOCALAPPDATA%.
 #include "framework/platform/StateFolder.h"
 #include "framework/platform/win32/Win32Text.h"
 

@@ -1,3 +1,5 @@
+// Implements for Windows (Win32Text.h): single-byte texts to and from the
+// system's wide strings.
 #include "framework/platform/win32/Win32Text.h"
 
 #include <windows.h>

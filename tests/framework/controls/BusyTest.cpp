@@ -8,7 +8,7 @@
 #include "framework/app/BusyScope.h"
 #include "framework/controls/BitBtn.h"
 #include "framework/controls/Edit.h"
-#include "framework/controls/HeadlessInput.h"
+#include "tests/support/HeadlessInput.h"
 #include "framework/controls/Label.h"
 #include "framework/controls/MessageBox.h"
 #include "framework/platform/Socket.h"

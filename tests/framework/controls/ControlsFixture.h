@@ -6,7 +6,7 @@
 
 #include "framework/app/Application.h"
 #include "framework/controls/Form.h"
-#include "framework/platform/display/HeadlessDisplay.h"
+#include "framework/platform/headless/HeadlessDisplay.h"
 
 namespace fw::test {
 

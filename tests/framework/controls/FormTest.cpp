@@ -5,7 +5,7 @@
 
 #include "ControlsFixture.h"
 #include "framework/controls/BitBtn.h"
-#include "framework/controls/HeadlessInput.h"
+#include "tests/support/HeadlessInput.h"
 #include "framework/controls/Label.h"
 #include "framework/controls/MessageBox.h"
 #include "framework/controls/Screen.h"

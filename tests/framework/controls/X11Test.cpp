@@ -20,7 +20,7 @@
 #include "framework/controls/BitBtn.h"
 #include "framework/controls/Edit.h"
 #include "framework/controls/Form.h"
-#include "framework/platform/display/Display.h"
+#include "framework/platform/linux/X11Display.h"
 #include "X11Peer.h"
 
 namespace fw::test {

@@ -10,6 +10,7 @@
 #include "TestPixels.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Stream.h"
+#include "tests/support/PngFile.h"
 
 namespace fw {
 namespace {
@@ -359,7 +360,7 @@ TEST(BitmapFile, PngIsWrittenAndReadable) {
   std::filesystem::create_directories(dir);
   std::string path = (dir / "shot.png").string();
   TBitmap shot = Pattern(17, 9, TPixelFormat::pf32bit);
-  shot.SaveToPngFile(path);
+  test::SaveToPngFile(shot, path);
   int width = 0, height = 0;
   std::vector<uint8_t> rgb = ReadPng(path, width, height);
   ASSERT_EQ(width, 17);
@@ -371,13 +372,13 @@ TEST(BitmapFile, PngIsWrittenAndReadable) {
     }
   // Paletted bitmaps are written in their colours too.
   TBitmap paletted = Pattern(5, 5, TPixelFormat::pf4bit);
-  paletted.SaveToPngFile(path);
+  test::SaveToPngFile(paletted, path);
   rgb = ReadPng(path, width, height);
   ASSERT_EQ(width, 5);
   EXPECT_EQ(static_cast<uint32_t>(rgb[3] << 16 | rgb[4] << 8 | rgb[5]), paletted.PixelRGB(1, 0));
 
-  EXPECT_THROW(TBitmap().SaveToPngFile(path), Exception);
-  EXPECT_THROW(shot.SaveToPngFile((dir / "no" / "such" / "dir.png").string()), EFCreateError);
+  EXPECT_THROW(test::SaveToPngFile(TBitmap(), path), Exception);
+  EXPECT_THROW(test::SaveToPngFile(shot, (dir / "no" / "such" / "dir.png").string()), EFCreateError);
   std::filesystem::remove_all(dir);
 }
 

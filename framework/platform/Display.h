@@ -1,0 +1,72 @@
+#pragma once
+// A display backend puts the framework's top-level windows on a screen: it
+// creates native windows, presents their off-screen bitmaps, and turns native
+// input into window messages posted to the framework window they belong to.
+// Backends: headless (memory only; tests drive it), x11, win32.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/MessageSink.h"
+#include "framework/core/Types.h"
+
+namespace fw {
+
+class TBitmap;
+
+// How a top-level window stands to the others. A dialog has a caption and a
+// close button but no minimise button; an owned window stays above its
+// owner, goes with it, and has no task bar entry of its own.
+struct TNativeWindowRole {
+  HWND owner = 0;
+  bool dialog = false;
+};
+
+class TDisplayBackend {
+ public:
+  virtual ~TDisplayBackend() = default;
+  virtual std::string Name() const = 0;
+  virtual int ScreenWidth() const = 0;
+  virtual int ScreenHeight() const = 0;
+
+  // A native top-level window for the framework window `window`; bounds are
+  // the client area in screen coordinates.
+  virtual void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption,
+                                  const TNativeWindowRole& role) = 0;
+  virtual void DestroyNativeWindow(HWND window) = 0;
+  virtual void ShowNativeWindow(HWND window, bool visible) = 0;
+  virtual void SetCaption(HWND window, const std::string& caption) = 0;
+  // Icon images, largest first (e.g. 48, 32 and 16 pixels square).
+  virtual void SetIcon(HWND window, const std::vector<const TBitmap*>& images) = 0;
+  virtual void SetBounds(HWND window, const TRect& client_bounds) = 0;
+  // Copies the dirty part of the client bitmap to the screen now.
+  virtual void Present(HWND window, const TBitmap& client, const TRect& dirty) = 0;
+
+  // Turns the native events that have arrived into posted messages (mouse
+  // messages carry client coordinates; WM_CLOSE for the close button). The
+  // loop calls it after each wait (WaitForEvents, EventWait.h); a backend
+  // whose input needs waking the wait registers with the platform's wait.
+  virtual void DispatchNativeEvents(TMessageSink& loop) = 0;
+  virtual std::string ClipboardText() { return {}; }
+  // The native window's id as another process names it (an X window id, a
+  // Windows window handle); 0 when there is none.
+  virtual uint64_t NativeWindowId(HWND window) {
+    (void)window;
+    return 0;
+  }
+  // Brings a top-level window of another process (by its native id) to the
+  // front: restored when minimised, raised and activated.
+  virtual void BringToFront(uint64_t native_window) { (void)native_window; }
+  // Called on every turn of a modal loop (a form's ShowModal, a message box)
+  // with the modal window; the headless backend lets tests answer boxes here.
+  virtual void ModalLoopTurn(HWND window) { (void)window; }
+};
+
+// The platform's own screen: x11 on Linux (null with the reason in `error`
+// when no display can be opened), win32 on Windows. Each platform folder
+// supplies it.
+std::unique_ptr<TDisplayBackend> CreateNativeBackend(std::string& error);
+std::unique_ptr<TDisplayBackend> CreateHeadlessBackend();
+
+}  // namespace fw

@@ -1,0 +1,93 @@
+#pragma once
+// The headless display: a 1024 x 768 screen that is only memory. It keeps the
+// pixels each window presented, and gives tests synthetic input: the input is
+// posted to the application's queue as the window messages a real display
+// would produce, so tests pump with Application->ProcessMessages().
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Bitmap.h"
+#include "framework/platform/Display.h"
+
+namespace fw {
+
+class THeadlessDisplay : public TDisplayBackend {
+ public:
+  THeadlessDisplay(int screen_width = 1024, int screen_height = 768);
+  std::string Name() const override { return "headless"; }
+  int ScreenWidth() const override { return screen_width_; }
+  int ScreenHeight() const override { return screen_height_; }
+
+  void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption,
+                          const TNativeWindowRole& role) override;
+  void DestroyNativeWindow(HWND window) override;
+  void ShowNativeWindow(HWND window, bool visible) override;
+  void SetCaption(HWND window, const std::string& caption) override;
+  void SetIcon(HWND window, const std::vector<const TBitmap*>& images) override;
+  void SetBounds(HWND window, const TRect& client_bounds) override;
+  void Present(HWND window, const TBitmap& client, const TRect& dirty) override;
+  void DispatchNativeEvents(TMessageSink&) override {
+    if (OnNativeEvents) OnNativeEvents();
+  }
+  std::string ClipboardText() override { return clipboard_; }
+  void ModalLoopTurn(HWND window) override;
+
+  // --- Test API ---
+  // Visible native windows, in creation order.
+  std::vector<HWND> TopLevelWindows() const;
+  std::string WindowCaption(HWND window) const;
+  TRect WindowBounds(HWND window) const;  // client area on the screen
+  int IconCount(HWND window) const;
+  TNativeWindowRole WindowRole(HWND window) const;
+  // Input in client coordinates; posted to the application's queue.
+  void Click(HWND window, int x, int y);  // move, button down, button up
+  void MouseMove(HWND window, int x, int y);
+  void MouseDown(HWND window, int x, int y);
+  void MouseUp(HWND window, int x, int y);
+  // A key (VK_*) with MK_SHIFT / MK_CONTROL / MK_ALT: key down, then key up.
+  void KeyPress(HWND window, uint32_t vk, uint32_t modifiers = 0);
+  // WM_CHAR per byte.
+  void TypeText(HWND window, const std::string& text);
+  // Presented pixel as 0x00RRGGBB; 0 outside.
+  uint32_t Pixel(HWND window, int x, int y) const;
+  // The pixels the window last presented (tests/support/PngFile.h writes
+  // them as PNG); null when there is no such window.
+  const TBitmap* WindowBitmap(HWND window) const;
+  void SetClipboardText(const std::string& text) { clipboard_ = text; }
+  // How many times a window was presented, and the last presented rectangle.
+  int PresentCount(HWND window) const;
+  TRect LastPresentRect(HWND window) const;
+
+  // Run whenever the application gathers native events, also during a wait
+  // that dispatches nothing else: input posted here arrives as the user's
+  // would while the program is busy. Empty: nothing.
+  std::function<void()> OnNativeEvents;
+
+  // Run on each turn of a modal loop with the modal window (e.g. to click a
+  // message box's button); empty: nothing.
+  std::function<void(HWND modal_window)> OnModalLoop;
+
+ private:
+  struct Window {
+    TRect bounds;
+    std::string caption;
+    TNativeWindowRole role;
+    bool visible = false;
+    int icons = 0;
+    TBitmap pixels;
+    int presents = 0;
+    TRect last_present;
+    uint64_t order = 0;
+  };
+  const Window* Find(HWND window) const;
+  void Post(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+  int screen_width_, screen_height_;
+  std::map<HWND, Window> windows_;
+  uint64_t next_order_ = 0;
+  std::string clipboard_;
+};
+
+}  // namespace fw

@@ -1,0 +1,605 @@
+// X11 display backend (Xlib), for Linux (Display.h). Implements: one X window
+// per top-level form or box; WM_DELETE_WINDOW and an outside destruction of
+// the window -> WM_CLOSE; _NET_WM_NAME (UTF-8 from cp1252) and WM_NAME titles;
+// _NET_WM_ICON from the icon bitmaps; fixed-size hints and the given (centred)
+// position; Present by XPutImage of the client bitmap (ZPixmap, 24- or 32-bit
+// TrueColor), with a kept copy so Expose is answered without a repaint;
+// ButtonPress/Release and Motion -> WM_LBUTTON* / WM_MOUSEMOVE; KeyPress
+// through the input method (Xutf8LookupString, so any layout types) ->
+// WM_KEYDOWN plus WM_CHAR for printable cp1252 bytes; the CLIPBOARD selection
+// as clipboard text; the connection's descriptor as a source of the loop's
+// wait (PollSources.h); an XPending loop in DispatchNativeEvents; the X window
+// id as the native id, and another program's window brought forward by
+// _NET_ACTIVE_WINDOW plus a raise and the input focus (for a display without a
+// window manager).
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include "framework/graphics/Bitmap.h"
+#include "framework/platform/common/PresentCopy.h"
+#include "framework/platform/Display.h"
+#include "framework/platform/linux/PollSources.h"
+#include "framework/platform/linux/X11Display.h"
+
+namespace fw {
+
+namespace {
+
+// cp1252 0x80..0x9F; 0 where the code page has no character.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string Cp1252ToUtf8(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    uint32_t cp = c;
+    if (c >= 0x80 && c < 0xA0) cp = kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : '?';
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+char CodePointToCp1252(uint32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  for (int i = 0; i < 32; ++i)
+    if (kCp1252High[i] == cp) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+std::string Utf8ToCp1252(const char* data, size_t size) {
+  std::string out;
+  size_t i = 0;
+  while (i < size) {
+    unsigned char c = static_cast<unsigned char>(data[i]);
+    uint32_t cp;
+    size_t len;
+    if (c < 0x80) { cp = c; len = 1; }
+    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
+    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
+    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
+    else { out += '?'; ++i; continue; }
+    if (i + len > size) { out += '?'; break; }
+    bool ok = true;
+    for (size_t k = 1; k < len; ++k) {
+      unsigned char cc = static_cast<unsigned char>(data[i + k]);
+      if ((cc & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    out += ok ? CodePointToCp1252(cp) : '?';
+    i += ok ? len : 1;
+  }
+  return out;
+}
+
+uint32_t Modifiers(unsigned state) {
+  uint32_t mk = 0;
+  if (state & ShiftMask) mk |= MK_SHIFT;
+  if (state & ControlMask) mk |= MK_CONTROL;
+  if (state & Mod1Mask) mk |= MK_ALT;
+  return mk;
+}
+
+uint32_t VirtualKey(KeySym sym) {
+  if (sym >= XK_a && sym <= XK_z) return static_cast<uint32_t>('A' + (sym - XK_a));
+  if (sym >= XK_A && sym <= XK_Z) return static_cast<uint32_t>('A' + (sym - XK_A));
+  if (sym >= XK_0 && sym <= XK_9) return static_cast<uint32_t>('0' + (sym - XK_0));
+  if (sym >= XK_F1 && sym <= XK_F12) return static_cast<uint32_t>(VK_F1 + (sym - XK_F1));
+  switch (sym) {
+    case XK_BackSpace: return VK_BACK;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_Return:
+    case XK_KP_Enter: return VK_RETURN;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_space: return VK_SPACE;
+    case XK_Home:
+    case XK_KP_Home: return VK_HOME;
+    case XK_End:
+    case XK_KP_End: return VK_END;
+    case XK_Left:
+    case XK_KP_Left: return VK_LEFT;
+    case XK_Up:
+    case XK_KP_Up: return VK_UP;
+    case XK_Right:
+    case XK_KP_Right: return VK_RIGHT;
+    case XK_Down:
+    case XK_KP_Down: return VK_DOWN;
+    case XK_Insert:
+    case XK_KP_Insert: return VK_INSERT;
+    case XK_Delete:
+    case XK_KP_Delete: return VK_DELETE;
+    case XK_Shift_L:
+    case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R: return VK_MENU;
+    default: return 0;
+  }
+}
+
+// X errors (a window destroyed by someone else, say) must not end the
+// process, which is what the default handler does.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+class TX11Display : public TDisplayBackend, public platform::TPollSource {
+ public:
+  TX11Display(Display* display) : display_(display) {
+    screen_ = DefaultScreen(display_);
+    root_ = RootWindow(display_, screen_);
+    visual_ = DefaultVisual(display_, screen_);
+    depth_ = DefaultDepth(display_, screen_);
+    XSetErrorHandler(IgnoreXError);
+    wm_protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+    wm_delete_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    net_wm_name_ = XInternAtom(display_, "_NET_WM_NAME", False);
+    net_wm_icon_ = XInternAtom(display_, "_NET_WM_ICON", False);
+    net_active_window_ = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+    clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+    selection_property_ = XInternAtom(display_, "UW_SELECTION", False);
+    XSetLocaleModifiers("");
+    im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    platform::RegisterPollSource(this);
+  }
+
+  ~TX11Display() override {
+    platform::UnregisterPollSource(this);
+    for (auto& [handle, w] : windows_) DestroyX(w);
+    if (im_) XCloseIM(im_);
+    XCloseDisplay(display_);
+  }
+
+  std::string Name() const override { return "x11"; }
+  int ScreenWidth() const override { return DisplayWidth(display_, screen_); }
+  int ScreenHeight() const override { return DisplayHeight(display_, screen_); }
+
+  void CreateNativeWindow(HWND window, const TRect& bounds, const std::string& caption,
+                          const TNativeWindowRole& role) override {
+    Win& w = windows_[window];
+    w.bounds = bounds;
+    w.caption = caption;
+    w.role = role;
+    CreateX(window, w);
+  }
+
+  void DestroyNativeWindow(HWND window) override {
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    DestroyX(it->second);
+    windows_.erase(it);
+    XFlush(display_);
+  }
+
+  void ShowNativeWindow(HWND window, bool visible) override {
+    Win* w = Find(window);
+    if (!w) return;
+    w->visible = visible;
+    if (visible && !w->xwin) CreateX(window, *w);
+    if (!w->xwin) return;
+    if (visible) {
+      XMapRaised(display_, w->xwin);
+      XMoveWindow(display_, w->xwin, w->bounds.Left, w->bounds.Top);
+    } else {
+      XUnmapWindow(display_, w->xwin);
+    }
+    XFlush(display_);
+  }
+
+  void SetCaption(HWND window, const std::string& caption) override {
+    Win* w = Find(window);
+    if (!w) return;
+    w->caption = caption;
+    ApplyCaption(*w);
+  }
+
+  void SetIcon(HWND window, const std::vector<const TBitmap*>& images) override {
+    Win* w = Find(window);
+    if (!w) return;
+    w->icon.clear();
+    for (const TBitmap* b : images) {
+      if (!b || b->Empty()) continue;
+      w->icon.push_back(static_cast<unsigned long>(b->Width()));
+      w->icon.push_back(static_cast<unsigned long>(b->Height()));
+      for (int y = 0; y < b->Height(); ++y)
+        for (int x = 0; x < b->Width(); ++x) w->icon.push_back(0xFF000000ul | b->PixelRGB(x, y));
+    }
+    ApplyIcon(*w);
+  }
+
+  void SetBounds(HWND window, const TRect& bounds) override {
+    Win* w = Find(window);
+    if (!w) return;
+    w->bounds = bounds;
+    if (!w->xwin) return;
+    ApplySizeHints(*w);
+    XMoveResizeWindow(display_, w->xwin, bounds.Left, bounds.Top, static_cast<unsigned>(std::max(1, bounds.Width())),
+                      static_cast<unsigned>(std::max(1, bounds.Height())));
+    XFlush(display_);
+  }
+
+  void Present(HWND window, const TBitmap& client, const TRect& dirty) override {
+    Win* w = Find(window);
+    if (!w || client.PixelFormat() != TPixelFormat::pf32bit) return;
+    KeepPresented(w->kept, client, dirty);
+    PutKept(*w, dirty);
+    XFlush(display_);
+  }
+
+  // The wait wakes when the server sends something; DispatchNativeEvents
+  // takes it.
+  int Prepare(std::vector<pollfd>& fds) override {
+    fds.push_back(pollfd{ConnectionNumber(display_), POLLIN, 0});
+    return -1;
+  }
+  void Deliver(const pollfd*, size_t, bool, TMessageSink&) override {}
+
+  void DispatchNativeEvents(TMessageSink& app) override {
+    while (XPending(display_)) {
+      XEvent ev;
+      XNextEvent(display_, &ev);
+      if (XFilterEvent(&ev, None)) continue;
+      HandleEvent(app, ev);
+    }
+  }
+
+  uint64_t NativeWindowId(HWND window) override {
+    Win* w = Find(window);
+    return w ? static_cast<uint64_t>(w->xwin) : 0;
+  }
+
+  void BringToFront(uint64_t native_window) override {
+    auto target = static_cast<Window>(native_window);
+    XWindowAttributes attrs{};
+    if (!target || !XGetWindowAttributes(display_, target, &attrs)) return;
+    // A window manager restores, raises and focuses on this request; with
+    // none, the raise and the focus below do it.
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = target;
+    ev.xclient.message_type = net_active_window_;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 1;  // from an application
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XRaiseWindow(display_, target);
+    if (attrs.map_state == IsViewable) XSetInputFocus(display_, target, RevertToParent, CurrentTime);
+    XSync(display_, False);
+  }
+
+  std::string ClipboardText() override {
+    Window owner_window = AnyWindow();
+    if (!owner_window || XGetSelectionOwner(display_, clipboard_) == None) return {};
+    XConvertSelection(display_, clipboard_, utf8_, selection_property_, owner_window, CurrentTime);
+    XFlush(display_);
+    // The owner answers with SelectionNotify; wait a short, bounded time.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    XEvent ev;
+    while (!XCheckTypedWindowEvent(display_, owner_window, SelectionNotify, &ev)) {
+      if (std::chrono::steady_clock::now() > deadline) return {};
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (ev.xselection.property == None) return {};
+    Atom type;
+    int format;
+    unsigned long items, rest;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display_, owner_window, selection_property_, 0, 1 << 20, True, AnyPropertyType, &type,
+                           &format, &items, &rest, &data) == Success &&
+        data) {
+      if (format == 8) text = Utf8ToCp1252(reinterpret_cast<const char*>(data), items);
+      XFree(data);
+    }
+    return text;
+  }
+
+ private:
+  struct Win {
+    Window xwin = 0;
+    GC gc = nullptr;
+    XIC ic = nullptr;
+    TRect bounds;
+    std::string caption;
+    std::vector<unsigned long> icon;
+    TBitmap kept;
+    bool visible = false;
+    TNativeWindowRole role;
+  };
+
+  Win* Find(HWND window) {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : &it->second;
+  }
+
+  HWND HandleOf(Window xwin) const {
+    for (const auto& [handle, w] : windows_)
+      if (w.xwin == xwin) return handle;
+    return 0;
+  }
+
+  Window AnyWindow() const {
+    for (const auto& [handle, w] : windows_)
+      if (w.xwin) return w.xwin;
+    return 0;
+  }
+
+  void CreateX(HWND, Win& w) {
+    XSetWindowAttributes attrs{};
+    attrs.background_pixel = BlackPixel(display_, screen_);
+    attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                       KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+    w.xwin = XCreateWindow(display_, root_, w.bounds.Left, w.bounds.Top,
+                           static_cast<unsigned>(std::max(1, w.bounds.Width())),
+                           static_cast<unsigned>(std::max(1, w.bounds.Height())), 0, CopyFromParent, InputOutput,
+                           CopyFromParent, CWBackPixel | CWEventMask, &attrs);
+    XSetWMProtocols(display_, w.xwin, &wm_delete_, 1);
+    w.gc = XCreateGC(display_, w.xwin, 0, nullptr);
+    if (im_)
+      w.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w.xwin,
+                       XNFocusWindow, w.xwin, nullptr);
+    ApplySizeHints(w);
+    ApplyRole(w);
+    ApplyCaption(w);
+    ApplyIcon(w);
+    XFlush(display_);
+  }
+
+  // An owned window is transient for its owner, so that the window manager
+  // keeps it above the owner; a dialog is typed as one and offers moving and
+  // closing only (no minimise, no maximise).
+  void ApplyRole(Win& w) {
+    if (Win* owner = Find(w.role.owner); owner && owner->xwin) XSetTransientForHint(display_, w.xwin, owner->xwin);
+    if (!w.role.dialog) return;
+    Atom type = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
+    Atom dialog = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty(display_, w.xwin, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog),
+                    1);
+    if (w.role.owner) {
+      // Modal for its owner: the window manager sends the owner's focus here.
+      Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+      Atom modal = XInternAtom(display_, "_NET_WM_STATE_MODAL", False);
+      XChangeProperty(display_, w.xwin, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&modal),
+                      1);
+    }
+    // The window manager hints of the Motif convention: flags, functions,
+    // decorations, input mode, status.
+    constexpr unsigned long kFunctionsAndDecorations = 1 | 2;
+    constexpr unsigned long kMoveAndClose = 4 | 32;
+    constexpr unsigned long kBorderTitleMenu = 2 | 8 | 16;
+    unsigned long hints[5] = {kFunctionsAndDecorations, kMoveAndClose, kBorderTitleMenu, 0, 0};
+    Atom motif = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display_, w.xwin, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints), 5);
+  }
+
+  void DestroyX(Win& w) {
+    if (w.ic) XDestroyIC(w.ic);
+    if (w.gc) XFreeGC(display_, w.gc);
+    if (w.xwin) XDestroyWindow(display_, w.xwin);
+    w.ic = nullptr;
+    w.gc = nullptr;
+    w.xwin = 0;
+  }
+
+  void ApplySizeHints(Win& w) {
+    if (!w.xwin) return;
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = USPosition | PPosition | PSize | PMinSize | PMaxSize;
+    hints->x = w.bounds.Left;
+    hints->y = w.bounds.Top;
+    hints->width = hints->min_width = hints->max_width = std::max(1, w.bounds.Width());
+    hints->height = hints->min_height = hints->max_height = std::max(1, w.bounds.Height());
+    XSetWMNormalHints(display_, w.xwin, hints);
+    XFree(hints);
+  }
+
+  void ApplyCaption(Win& w) {
+    if (!w.xwin) return;
+    std::string utf8 = Cp1252ToUtf8(w.caption);
+    XChangeProperty(display_, w.xwin, net_wm_name_, utf8_, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    // WM_NAME is Latin-1, which cp1252 matches outside 0x80..0x9F.
+    XStoreName(display_, w.xwin, w.caption.c_str());
+    XFlush(display_);
+  }
+
+  void ApplyIcon(Win& w) {
+    if (!w.xwin || w.icon.empty()) return;
+    XChangeProperty(display_, w.xwin, net_wm_icon_, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(w.icon.data()), static_cast<int>(w.icon.size()));
+    XFlush(display_);
+  }
+
+  void PutKept(Win& w, const TRect& dirty) {
+    if (!w.xwin || w.kept.Empty()) return;
+    TRect r = Intersect(dirty, Rect(0, 0, w.kept.Width(), w.kept.Height()));
+    if (r.IsEmpty()) return;
+    XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                                 reinterpret_cast<char*>(w.kept.ScanLine(0)), static_cast<unsigned>(w.kept.Width()),
+                                 static_cast<unsigned>(w.kept.Height()), 32, w.kept.Stride());
+    if (!image) return;
+    // Our pixels are 0x00RRGGBB words in host order.
+    image->byte_order = LSBFirst;
+    image->bitmap_bit_order = LSBFirst;
+    XPutImage(display_, w.xwin, w.gc, image, r.Left, r.Top, r.Left, r.Top, static_cast<unsigned>(r.Width()),
+              static_cast<unsigned>(r.Height()));
+    image->data = nullptr;  // the bitmap owns the pixels
+    XDestroyImage(image);
+  }
+
+  void HandleEvent(TMessageSink& app, XEvent& ev) {
+    HWND hwnd = HandleOf(ev.xany.window);
+    if (!hwnd) return;
+    Win& w = windows_[hwnd];
+    switch (ev.type) {
+      case Expose:
+        PutKept(w, Bounds(ev.xexpose.x, ev.xexpose.y, ev.xexpose.width, ev.xexpose.height));
+        XFlush(display_);
+        break;
+      case ButtonPress:
+      case ButtonRelease:
+        if (PassToDialog(hwnd)) break;
+        if (ev.xbutton.button != Button1) break;
+        app.PostMessage(hwnd, ev.type == ButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP, Modifiers(ev.xbutton.state),
+                        MakeLParam(ev.xbutton.x, ev.xbutton.y));
+        break;
+      case MotionNotify:
+        app.PostMessage(hwnd, WM_MOUSEMOVE, Modifiers(ev.xmotion.state), MakeLParam(ev.xmotion.x, ev.xmotion.y));
+        break;
+      case KeyPress:
+        // A key that reached the window while its dialog shows is the dialog's.
+        if (HWND dialog = PassToDialog(hwnd)) {
+          HandleKey(app, dialog, w, ev.xkey);
+          break;
+        }
+        HandleKey(app, hwnd, w, ev.xkey);
+        break;
+      case KeyRelease: {
+        uint32_t vk = VirtualKey(XLookupKeysym(&ev.xkey, 0));
+        if (vk) app.PostMessage(hwnd, WM_KEYUP, vk, MakeLParam(0, static_cast<int>(Modifiers(ev.xkey.state))));
+        break;
+      }
+      case ClientMessage:
+        if (ev.xclient.message_type == wm_protocols_ && static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete_)
+          app.PostMessage(hwnd, WM_CLOSE, 0, 0);
+        break;
+      case DestroyNotify:
+        // Destroyed from outside: the window is gone, which is a close.
+        if (ev.xdestroywindow.window == w.xwin) {
+          if (w.ic) XDestroyIC(w.ic);
+          if (w.gc) XFreeGC(display_, w.gc);
+          w.ic = nullptr;
+          w.gc = nullptr;
+          w.xwin = 0;
+          app.PostMessage(hwnd, WM_CLOSE, 0, 0);
+        }
+        break;
+      case FocusIn:
+        if (PassToDialog(hwnd)) break;
+        if (w.ic) XSetICFocus(w.ic);
+        break;
+      case FocusOut:
+        if (w.ic) XUnsetICFocus(w.ic);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // While a window's own dialog shows, the window itself takes no input: a
+  // click on it or the keyboard given to it goes to the dialog, which is
+  // raised, as on Windows.
+  HWND PassToDialog(HWND owner) {
+    for (auto& [handle, d] : windows_) {
+      if (!d.role.dialog || d.role.owner != owner || !d.visible || !d.xwin) continue;
+      XRaiseWindow(display_, d.xwin);
+      XWindowAttributes attrs{};
+      if (XGetWindowAttributes(display_, d.xwin, &attrs) && attrs.map_state == IsViewable)
+        XSetInputFocus(display_, d.xwin, RevertToParent, CurrentTime);
+      XFlush(display_);
+      return handle;
+    }
+    return 0;
+  }
+
+  void HandleKey(TMessageSink& app, HWND hwnd, Win& w, XKeyEvent& key) {
+    char buffer[64];
+    KeySym sym = NoSymbol;
+    Status status = 0;
+    int length;
+    if (w.ic) {
+      length = Xutf8LookupString(w.ic, &key, buffer, sizeof(buffer) - 1, &sym, &status);
+      if (status == XBufferOverflow) length = 0;
+      if (status == XLookupNone) length = 0;
+      if (status == XLookupChars) sym = NoSymbol;
+    } else {
+      length = XLookupString(&key, buffer, sizeof(buffer) - 1, &sym, nullptr);
+    }
+    uint32_t mk = Modifiers(key.state);
+    uint32_t vk = VirtualKey(sym != NoSymbol ? sym : XLookupKeysym(&key, 0));
+    if (vk) app.PostMessage(hwnd, WM_KEYDOWN, vk, MakeLParam(0, static_cast<int>(mk)));
+    if (length <= 0 || (mk & (MK_CONTROL | MK_ALT))) return;
+    std::string text = w.ic ? Utf8ToCp1252(buffer, static_cast<size_t>(length))
+                            : std::string(buffer, static_cast<size_t>(length));
+    for (char c : text) {
+      unsigned char b = static_cast<unsigned char>(c);
+      if (b >= 0x20 && b != 0x7F) app.PostMessage(hwnd, WM_CHAR, b, 0);
+    }
+  }
+
+  Display* display_;
+  int screen_ = 0;
+  Window root_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 24;
+  Atom wm_protocols_, wm_delete_, net_wm_name_, net_wm_icon_, net_active_window_, utf8_, clipboard_,
+      selection_property_;
+  XIM im_ = nullptr;
+  std::map<HWND, Win> windows_;
+};
+
+}  // namespace
+
+std::unique_ptr<TDisplayBackend> CreateX11Backend(std::string& error) {
+  // The input method follows the user's locale for its character type.
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  if (!ctype || std::strcmp(ctype, "C") == 0) {
+    if (!std::setlocale(LC_CTYPE, "") || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
+  }
+  const char* name = std::getenv("DISPLAY");
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    error = std::string("Cannot open the X display \"") + (name ? name : "") + "\"";
+    return nullptr;
+  }
+  Visual* visual = DefaultVisual(display, DefaultScreen(display));
+  int depth = DefaultDepth(display, DefaultScreen(display));
+  if (visual->c_class != TrueColor || (depth != 24 && depth != 32) || visual->red_mask != 0xFF0000 ||
+      visual->green_mask != 0x00FF00 || visual->blue_mask != 0x0000FF) {
+    XCloseDisplay(display);
+    error = "The X display needs a 24- or 32-bit TrueColor visual";
+    return nullptr;
+  }
+  // Our rows are 32-bit words: the server must keep that depth in 32 bits.
+  int formats = 0;
+  bool words = false;
+  if (XPixmapFormatValues* list = XListPixmapFormats(display, &formats)) {
+    for (int i = 0; i < formats; ++i)
+      if (list[i].depth == depth && list[i].bits_per_pixel == 32) words = true;
+    XFree(list);
+  }
+  if (!words) {
+    XCloseDisplay(display);
+    error = "The X display does not store 24-bit pixels in 32 bits";
+    return nullptr;
+  }
+  return std::make_unique<TX11Display>(display);
+}
+
+std::unique_ptr<TDisplayBackend> CreateNativeBackend(std::string& error) { return CreateX11Backend(error); }
+
+}  // namespace fw

@@ -1,0 +1,375 @@
+// Win32 display backend, for Windows (Display.h). Implements: one native top-
+// level window per form or box (class "UpgradeWizardForm", caption, system
+// menu and minimise box, no resizing; a dialog has a modal frame and no
+// minimise box, and an owned one stays above its owner, which is disabled
+// while the dialog shows so that a click on it brings the dialog forward),
+// placed so that its client area is the form's bounds (the frame from
+// AdjustWindowRectEx); Present by SetDIBitsToDevice of the changed rectangle,
+// with a kept copy of the client pixels so WM_PAINT is answered without a
+// repaint of the form; WM_CLOSE -> the framework's WM_CLOSE; mouse and keys ->
+// WM_LBUTTON* / WM_MOUSEMOVE / WM_KEYDOWN / WM_KEYUP with our modifier bits,
+// WM_CHAR as cp1252 bytes; caption and clipboard through UTF-16; icons from
+// the form's bitmaps; the window handle as the native id, and another copy's
+// window asked to come to the foreground. The native message queue is drained
+// by the message wait (Win32EventWait.cpp), which runs the window procedure
+// here.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/core/MessageSink.h"
+#include "framework/graphics/Bitmap.h"
+#include "framework/platform/common/PresentCopy.h"
+#include "framework/platform/Display.h"
+#include "framework/platform/win32/Win32Text.h"
+#include "framework/platform/win32/Win32Windows.h"
+
+namespace fw {
+namespace {
+
+// Framework calls, made here before the system's headers turn their names
+// into macros.
+void PostToFramework(HWND window, uint32_t message, WPARAM wparam, LPARAM lparam) {
+  if (TMessageSink* loop = MessageLoop()) loop->PostMessage(window, message, wparam, lparam);
+}
+
+}  // namespace
+}  // namespace fw
+
+#include <windows.h>
+
+namespace fw {
+namespace {
+
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kExStyle = 0;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
+constexpr wchar_t kClassName[] = L"UpgradeWizardForm";
+
+uint32_t Modifiers() {
+  uint32_t mk = 0;
+  if (::GetKeyState(VK_SHIFT) < 0) mk |= MK_SHIFT;
+  if (::GetKeyState(VK_CONTROL) < 0) mk |= MK_CONTROL;
+  if (::GetKeyState(VK_MENU) < 0) mk |= MK_ALT;
+  return mk;
+}
+
+// The outer rectangle of a window whose client area is `client`.
+RECT Frame(const TRect& client, bool dialog) {
+  RECT r{client.Left, client.Top, client.Right, client.Bottom};
+  ::AdjustWindowRectEx(&r, dialog ? kDialogStyle : kStyle, FALSE, dialog ? kDialogExStyle : kExStyle);
+  return r;
+}
+
+// A 32-bit top-down device-independent bitmap header for w x h pixels; our
+// 0x00RRGGBB words are its blue-green-red-unused bytes.
+BITMAPINFO DibHeader(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+// An icon from a 32-bit bitmap: opaque colour and an empty mask.
+HICON MakeIcon(const TBitmap& image) {
+  int w = image.Width(), h = image.Height();
+  BITMAPINFO info = DibHeader(w, h);
+  void* bits = nullptr;
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP colour = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ::ReleaseDC(nullptr, screen);
+  if (!colour) return nullptr;
+  auto* out = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out[y * w + x] = 0xFF000000u | image.PixelRGB(x, y);
+  std::vector<uint8_t> mask_bits(static_cast<size_t>(((w + 15) / 16) * 2 * h), 0);
+  HBITMAP mask = ::CreateBitmap(w, h, 1, 1, mask_bits.data());
+  ICONINFO icon{};
+  icon.fIcon = TRUE;
+  icon.hbmColor = colour;
+  icon.hbmMask = mask;
+  HICON result = ::CreateIconIndirect(&icon);
+  ::DeleteObject(colour);
+  ::DeleteObject(mask);
+  return result;
+}
+
+// Another copy of the program asks a window to come to the front.
+UINT BringToFrontMessage() {
+  static const UINT message = ::RegisterWindowMessageW(L"UpgradeWizardBringToFront");
+  return message;
+}
+
+// Restored when minimised; a box the window shows is what takes the input,
+// and stays above it.
+void ComeForward(::HWND native) {
+  if (::IsIconic(native)) ::ShowWindow(native, SW_RESTORE);
+  ::HWND popup = ::GetLastActivePopup(native);
+  ::SetForegroundWindow(popup);
+  ::BringWindowToTop(popup);
+}
+
+class TWin32Display;
+TWin32Display* the_display = nullptr;
+::HWND NativeWindowOfDisplay(HWND window);
+
+class TWin32Display : public TDisplayBackend {
+ public:
+  TWin32Display() {
+    WNDCLASSW type{};
+    type.lpfnWndProc = &TWin32Display::WindowProc;
+    type.hInstance = ::GetModuleHandleW(nullptr);
+    type.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+    type.hIcon = ::LoadIconW(type.hInstance, MAKEINTRESOURCEW(1));
+    type.lpszClassName = kClassName;
+    ::RegisterClassW(&type);
+    the_display = this;
+    win32::SetNativeWindowLookup(&NativeWindowOfDisplay);
+  }
+  ~TWin32Display() override {
+    for (auto& [handle, w] : windows_) Release(w);
+    the_display = nullptr;
+    win32::SetNativeWindowLookup(nullptr);
+  }
+
+  std::string Name() const override { return "win32"; }
+  int ScreenWidth() const override { return ::GetSystemMetrics(SM_CXSCREEN); }
+  int ScreenHeight() const override { return ::GetSystemMetrics(SM_CYSCREEN); }
+
+  void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption,
+                          const TNativeWindowRole& role) override {
+    RECT r = Frame(client_bounds, role.dialog);
+    ::HWND owner = NativeOf(role.owner);
+    ::HWND native = ::CreateWindowExW(role.dialog ? kDialogExStyle : kExStyle, kClassName,
+                                      win32::Wide(caption, win32::kFormCodePage).c_str(),
+                                      role.dialog ? kDialogStyle : kStyle, r.left, r.top, r.right - r.left,
+                                      r.bottom - r.top, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (!native) return;
+    ::SetWindowLongPtrW(native, GWLP_USERDATA, static_cast<LONG_PTR>(window));
+    Win& w = windows_[window];
+    w.native = native;
+    w.dialog = role.dialog;
+    w.owner = owner;
+  }
+
+  void DestroyNativeWindow(HWND window) override {
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    Release(it->second);
+    windows_.erase(it);
+  }
+
+  void ShowNativeWindow(HWND window, bool visible) override {
+    Win* w = Find(window);
+    if (!w) return;
+    // The owner comes back before the dialog goes, so that the system
+    // activates it and not another program's window.
+    if (w->dialog && w->owner && !visible) ::EnableWindow(w->owner, TRUE);
+    ::ShowWindow(w->native, visible ? SW_SHOWNORMAL : SW_HIDE);
+    if (!visible) return;
+    if (w->dialog && w->owner) ::EnableWindow(w->owner, FALSE);
+    ::SetForegroundWindow(w->native);
+  }
+
+  void SetCaption(HWND window, const std::string& caption) override {
+    if (Win* w = Find(window)) ::SetWindowTextW(w->native, win32::Wide(caption, win32::kFormCodePage).c_str());
+  }
+
+  void SetIcon(HWND window, const std::vector<const TBitmap*>& images) override {
+    Win* w = Find(window);
+    if (!w || images.empty()) return;
+    // The largest for the task switcher, the smallest for the caption.
+    ReleaseIcons(*w);
+    w->big_icon = MakeIcon(*images.front());
+    w->small_icon = MakeIcon(*images.back());
+    ::SendMessageW(w->native, WM_SETICON, ICON_BIG, reinterpret_cast<::LPARAM>(w->big_icon));
+    ::SendMessageW(w->native, WM_SETICON, ICON_SMALL, reinterpret_cast<::LPARAM>(w->small_icon));
+  }
+
+  void SetBounds(HWND window, const TRect& client_bounds) override {
+    Win* w = Find(window);
+    if (!w) return;
+    RECT r = Frame(client_bounds, w->dialog);
+    ::SetWindowPos(w->native, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  void Present(HWND window, const TBitmap& client, const TRect& dirty) override {
+    Win* w = Find(window);
+    if (!w || client.PixelFormat() != TPixelFormat::pf32bit) return;
+    KeepPresented(w->kept, client, dirty);
+    HDC dc = ::GetDC(w->native);
+    PutKept(*w, dc, dirty);
+    ::ReleaseDC(w->native, dc);
+  }
+
+  // The message wait has already run the window procedure for every native
+  // message by the time this is called.
+  void DispatchNativeEvents(TMessageSink&) override {}
+
+  std::string ClipboardText() override {
+    if (!::OpenClipboard(nullptr)) return {};
+    std::string text;
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+      if (auto* wide = static_cast<const wchar_t*>(::GlobalLock(data))) {
+        text = win32::Narrow(wide, win32::kFormCodePage);
+        ::GlobalUnlock(data);
+      }
+    }
+    ::CloseClipboard();
+    return text;
+  }
+
+  uint64_t NativeWindowId(HWND window) override {
+    Win* w = Find(window);
+    return w ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(w->native)) : 0;
+  }
+
+  // The window's own program brings it forward, asked by a message: the
+  // system lets the process the user just started hand on its right to
+  // take the foreground, and Wine restacks a window only for its own
+  // process. Waits a little for the answer, so the right is still there.
+  void BringToFront(uint64_t native_window) override {
+    auto target = reinterpret_cast<::HWND>(static_cast<uintptr_t>(native_window));
+    if (!::IsWindow(target)) return;
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(target, &process);
+    ::AllowSetForegroundWindow(process);
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(target, BringToFrontMessage(), 0, 0, SMTO_ABORTIFHUNG, 2000, &answer);
+  }
+
+  ::HWND NativeOf(HWND window) {
+    Win* w = Find(window);
+    return w ? w->native : nullptr;
+  }
+
+ private:
+  struct Win {
+    ::HWND native = nullptr;
+    ::HWND owner = nullptr;
+    bool dialog = false;
+    HICON big_icon = nullptr;
+    HICON small_icon = nullptr;
+    TBitmap kept;
+  };
+
+  Win* Find(HWND window) {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : &it->second;
+  }
+
+  static void ReleaseIcons(Win& w) {
+    if (w.big_icon) ::DestroyIcon(w.big_icon);
+    if (w.small_icon) ::DestroyIcon(w.small_icon);
+    w.big_icon = w.small_icon = nullptr;
+  }
+
+  static void Release(Win& w) {
+    if (w.native) {
+      if (w.dialog && w.owner && ::IsWindowVisible(w.native)) ::EnableWindow(w.owner, TRUE);
+      ::SetWindowLongPtrW(w.native, GWLP_USERDATA, 0);
+      ::DestroyWindow(w.native);
+    }
+    ReleaseIcons(w);
+    w.native = nullptr;
+  }
+
+  // Copies the dirty part of the kept pixels to the screen.
+  static void PutKept(const Win& w, HDC dc, const TRect& dirty) {
+    if (w.kept.Empty()) return;
+    TRect r = Intersect(dirty, Rect(0, 0, w.kept.Width(), w.kept.Height()));
+    if (r.IsEmpty()) return;
+    // The rows of the rectangle, packed: one block the system takes as is.
+    std::vector<uint32_t> block(static_cast<size_t>(r.Width()) * static_cast<size_t>(r.Height()));
+    for (int y = r.Top; y < r.Bottom; ++y)
+      std::memcpy(&block[static_cast<size_t>(y - r.Top) * static_cast<size_t>(r.Width())],
+                  w.kept.ScanLine(y) + r.Left * 4, static_cast<size_t>(r.Width()) * 4);
+    BITMAPINFO info = DibHeader(r.Width(), r.Height());
+    ::SetDIBitsToDevice(dc, r.Left, r.Top, static_cast<DWORD>(r.Width()), static_cast<DWORD>(r.Height()), 0, 0, 0,
+                        static_cast<UINT>(r.Height()), block.data(), &info, DIB_RGB_COLORS);
+  }
+
+  void Paint(::HWND native, HWND window) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(native, &ps);
+    if (Win* w = Find(window))
+      PutKept(*w, dc, Rect(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom));
+    ::EndPaint(native, &ps);
+  }
+
+  static ::LRESULT CALLBACK WindowProc(::HWND native, UINT message, ::WPARAM wparam, ::LPARAM lparam) {
+    auto window = static_cast<HWND>(::GetWindowLongPtrW(native, GWLP_USERDATA));
+    if (!window || !the_display) return ::DefWindowProcW(native, message, wparam, lparam);
+    return the_display->Handle(native, window, message, wparam, lparam);
+  }
+
+  ::LRESULT Handle(::HWND native, HWND window, UINT message, ::WPARAM wparam, ::LPARAM lparam) {
+    if (message == BringToFrontMessage()) {
+      ComeForward(native);
+      return 1;
+    }
+    switch (message) {
+      case WM_PAINT:
+        Paint(native, window);
+        return 0;
+      case WM_ERASEBKGND:
+        return 1;  // every pixel comes from the kept copy
+      case WM_CLOSE:
+        PostToFramework(window, WM_CLOSE, 0, 0);
+        return 0;
+      case WM_MOUSEMOVE:
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONUP: {
+        if (message == WM_LBUTTONDOWN) ::SetCapture(native);
+        if (message == WM_LBUTTONUP) ::ReleaseCapture();
+        int x = static_cast<int16_t>(LOWORD(lparam)), y = static_cast<int16_t>(HIWORD(lparam));
+        PostToFramework(window, message, Modifiers(), MakeLParam(x, y));
+        return 0;
+      }
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+        // Alt+F4 stays the system's close, which comes back as WM_CLOSE.
+        if (message == WM_SYSKEYDOWN && wparam == VK_F4) break;
+        PostToFramework(window, WM_KEYDOWN, static_cast<WPARAM>(wparam),
+                        MakeLParam(0, static_cast<int>(Modifiers())));
+        return 0;
+      case WM_KEYUP:
+      case WM_SYSKEYUP:
+        PostToFramework(window, WM_KEYUP, static_cast<WPARAM>(wparam), MakeLParam(0, static_cast<int>(Modifiers())));
+        return 0;
+      case WM_CHAR: {
+        if (Modifiers() & (MK_CONTROL | MK_ALT)) return 0;
+        wchar_t unit = static_cast<wchar_t>(wparam);
+        std::string bytes = win32::Narrow(std::wstring_view(&unit, 1), win32::kFormCodePage);
+        for (char c : bytes) {
+          auto b = static_cast<unsigned char>(c);
+          if (b >= 0x20 && b != 0x7F) PostToFramework(window, WM_CHAR, b, 0);
+        }
+        return 0;
+      }
+      case WM_SYSCHAR:
+        return 0;  // no menu to open, no beep
+      default:
+        break;
+    }
+    return ::DefWindowProcW(native, message, wparam, lparam);
+  }
+
+  std::map<HWND, Win> windows_;
+};
+
+::HWND NativeWindowOfDisplay(HWND window) { return the_display ? the_display->NativeOf(window) : nullptr; }
+
+}  // namespace
+
+std::unique_ptr<TDisplayBackend> CreateNativeBackend(std::string&) { return std::make_unique<TWin32Display>(); }
+
+}  // namespace fw
