@@ -12,6 +12,8 @@ struct LayoutCase {
   TWizardButtonSet visible;
   std::vector<std::pair<TWizardButtonKind, int>> lefts;  // visible buttons and their x
 };
+// ctest names the case by this.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class ButtonLayout : public WizardTest, public ::testing::WithParamInterface<LayoutCase> {};
 

@@ -50,6 +50,8 @@ struct LargeCase {
   int percent;
   int fill;
 };
+// ctest names the case by this: position of maximum.
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.position << "_of_" << c.maximum; }
 
 class LargeRanges : public ProgressTest, public ::testing::WithParamInterface<LargeCase> {};
 

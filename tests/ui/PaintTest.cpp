@@ -77,6 +77,10 @@ struct PlaceCase {
   TWizardImageAlignment alignment;
   fw::TRect drawn;
 };
+// ctest names the case by this: the layout and alignment numbers.
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << "layout" << static_cast<int>(c.layout) << "_alignment" << static_cast<int>(c.alignment);
+}
 
 class PicturePlacement : public ::testing::TestWithParam<PlaceCase> {};
 

@@ -70,6 +70,8 @@ struct SelectCase {
   const char* no_jump;
   char expected;
 };
+// ctest names the case by this.
+void PrintTo(const SelectCase& c, std::ostream* os) { *os << c.name; }
 
 class SelectRules : public WizardTest, public ::testing::WithParamInterface<SelectCase> {};
 

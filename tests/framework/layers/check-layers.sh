@@ -4,6 +4,8 @@
 #     layers below it:
 #       core < platform < graphics < display < controls < app
 #     (display: platform/Display.h and the backends, framework/CMakeLists.txt).
+#     telnet/, tftp/, image/ and ui/ include only their own folder and the
+#     framework; the protocol cores only their own folder and its core.
 #  2. Windows headers only under framework/platform/win32/; POSIX and X11
 #     headers only under framework/platform/linux/; nowhere else in
 #     framework/, ui/, image/, telnet/, tftp/, app/ (tools/ and tests/ may).
@@ -42,6 +44,26 @@ for file in $(find framework -name '*.h' -o -name '*.cpp' | sort); do
     if [ "$1" -gt "$own" ]; then
       report "layer: $file ($own_name) includes $header ($2, a layer above)"
     fi
+  done
+done
+
+# 1b. The components above the framework: telnet/, tftp/, image/ and ui/
+#     know the framework but not each other nor app/; the protocol cores
+#     (telnet/core, tftp/core) know only their own folder and the
+#     framework's core, so they stay free of sockets and display.
+for file in $(find ui image telnet tftp -name '*.h' -o -name '*.cpp' 2>/dev/null | sort); do
+  area=${file%%/*}
+  case "$file" in
+    telnet/core/*|tftp/core/*) allowed="${file%/*}/ framework/core/" ;;
+    *) allowed="$area/ framework/" ;;
+  esac
+  for header in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file"); do
+    case "$header" in */*) ;; *) continue ;; esac  # a file beside it
+    ok=0
+    for prefix in $allowed; do
+      case "$header" in "$prefix"*) ok=1 ;; esac
+    done
+    [ "$ok" = 1 ] || report "layer: $file includes $header (allowed: $allowed)"
   done
 done
 
