@@ -10,6 +10,28 @@
 
 namespace fw {
 
+namespace {
+
+// Words are runs of non-blank characters.
+bool Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// Past the rest of this word and the blanks after it.
+int NextWordStart(const std::string& text, int position) {
+  int len = static_cast<int>(text.size());
+  while (position < len && !Blank(text[static_cast<size_t>(position)])) ++position;
+  while (position < len && Blank(text[static_cast<size_t>(position)])) ++position;
+  return position;
+}
+
+// Back over blanks, then to the start of the word before them.
+int WordStartBefore(const std::string& text, int position) {
+  while (position > 0 && Blank(text[static_cast<size_t>(position - 1)])) --position;
+  while (position > 0 && !Blank(text[static_cast<size_t>(position - 1)])) --position;
+  return position;
+}
+
+}  // namespace
+
 TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
   SetBounds(0, 0, 121, 21);
   SetTabStop(true);
@@ -26,6 +48,7 @@ int TEdit::SelLength() const { return std::abs(caret_ - anchor_); }
 void TEdit::SetSelStart(int value) {
   int len = static_cast<int>(Text().size());
   caret_ = anchor_ = std::clamp(value, 0, len);
+  typing_ = false;
   ScrollToCaret();
   Invalidate();
 }
@@ -34,6 +57,7 @@ void TEdit::SetSelLength(int value) {
   int len = static_cast<int>(Text().size());
   anchor_ = SelStart();
   caret_ = std::clamp(anchor_ + value, 0, len);
+  typing_ = false;
   ScrollToCaret();
   Invalidate();
 }
@@ -45,11 +69,14 @@ std::string TEdit::SelText() const {
 void TEdit::SelectAll() {
   anchor_ = 0;
   caret_ = static_cast<int>(Text().size());
+  typing_ = false;
   ScrollToCaret();
   Invalidate();
 }
 
-void TEdit::SetSelText(const std::string& text) {
+void TEdit::SetSelText(const std::string& text) { ApplyEdit(text, false); }
+
+void TEdit::ReplaceSelection(const std::string& text) {
   std::string insert = text;
   const std::string& current = Text();
   int start = SelStart(), length = SelLength();
@@ -61,8 +88,35 @@ void TEdit::SetSelText(const std::string& text) {
   std::string next = current.substr(0, static_cast<size_t>(start)) + insert +
                      current.substr(static_cast<size_t>(start + length));
   int caret = start + static_cast<int>(insert.size());
+  editing_ = true;
   SetCaption(next);  // resets the caret (TextChanged) and fires OnChange
+  editing_ = false;
   caret_ = anchor_ = caret;
+  ScrollToCaret();
+  Invalidate();
+}
+
+void TEdit::ApplyEdit(const std::string& text, bool typed) {
+  TUndoState before{Text(), anchor_, caret_};
+  // Characters typed one after another are undone together.
+  bool continues = typed && typing_ && SelLength() == 0;
+  ReplaceSelection(text);
+  if (Text() == before.text) return;
+  if (!continues) undo_ = std::move(before);
+  typing_ = typed;
+}
+
+void TEdit::Undo() {
+  if (!undo_) return;
+  TUndoState back = std::move(*undo_);
+  undo_ = TUndoState{Text(), anchor_, caret_};
+  int len = static_cast<int>(back.text.size());
+  editing_ = true;
+  SetCaption(back.text);
+  editing_ = false;
+  anchor_ = std::clamp(back.anchor, 0, len);
+  caret_ = std::clamp(back.caret, 0, len);
+  typing_ = false;
   ScrollToCaret();
   Invalidate();
 }
@@ -73,10 +127,34 @@ void TEdit::PasteFromClipboard() {
   // One line only: the text up to the first line break.
   size_t end = text.find_first_of("\r\n");
   if (end != std::string::npos) text.resize(end);
-  SetSelText(text);
+  ApplyEdit(text, false);
+}
+
+void TEdit::CopyToClipboard() {
+  if (SelLength() == 0 || !FormHost()) return;
+  FormHost()->Backend().SetClipboardText(SelText());
+}
+
+void TEdit::CutToClipboard() {
+  if (read_only_ || SelLength() == 0) return;
+  CopyToClipboard();
+  ApplyEdit("", false);
+}
+
+void TEdit::DeleteTo(int position) {
+  if (read_only_) return;
+  if (SelLength() == 0) {
+    position = std::clamp(position, 0, static_cast<int>(Text().size()));
+    if (position == caret_) return;
+    anchor_ = position;
+  }
+  ApplyEdit("", false);
 }
 
 void TEdit::TextChanged() {
+  // A text the program sets cannot be undone.
+  if (!editing_) undo_.reset();
+  typing_ = false;
   caret_ = anchor_ = 0;
   scroll_ = 0;
   Invalidate();
@@ -117,51 +195,87 @@ void TEdit::MoveCaret(int position, bool extend) {
   int len = static_cast<int>(Text().size());
   caret_ = std::clamp(position, 0, len);
   if (!extend) anchor_ = caret_;
+  typing_ = false;
   ScrollToCaret();
   Invalidate();
 }
 
 void TEdit::KeyDown(uint32_t& key, TShiftState shift) {
   TWinControl::KeyDown(key, shift);
-  bool extend = (shift & ssShift) != 0;
-  bool ctrl = (shift & ssCtrl) != 0;
-  int len = static_cast<int>(Text().size());
+  if (!ClipboardKey(key, shift) && !CaretKey(key, shift)) DeleteKey(key, shift);
+}
+
+bool TEdit::ClipboardKey(uint32_t key, TShiftState shift) {
+  bool ctrl = (shift & ssCtrl) != 0, shifted = (shift & ssShift) != 0;
   switch (key) {
-    case VK_LEFT:
-      if (!extend && SelLength() > 0) MoveCaret(SelStart(), false);
-      else MoveCaret(caret_ - 1, extend);
-      break;
-    case VK_RIGHT:
-      if (!extend && SelLength() > 0) MoveCaret(SelStart() + SelLength(), false);
-      else MoveCaret(caret_ + 1, extend);
-      break;
-    case VK_HOME:
-      MoveCaret(0, extend);
-      break;
-    case VK_END:
-      MoveCaret(len, extend);
-      break;
-    case VK_BACK:
-      if (read_only_) break;
-      if (SelLength() == 0 && caret_ > 0) anchor_ = caret_ - 1;
-      SetSelText("");
-      break;
-    case VK_DELETE:
-      if (read_only_) break;
-      if (SelLength() == 0 && caret_ < len) anchor_ = caret_ + 1;
-      SetSelText("");
-      break;
-    case VK_INSERT:
-      if (extend) PasteFromClipboard();
-      break;
     case 'A':
       if (ctrl) SelectAll();
-      break;
+      return ctrl;
+    case 'C':
+      if (ctrl) CopyToClipboard();
+      return ctrl;
+    case 'X':
+      if (ctrl) CutToClipboard();
+      return ctrl;
     case 'V':
       if (ctrl) PasteFromClipboard();
-      break;
+      return ctrl;
+    case 'Z':
+      if (ctrl && !read_only_) Undo();
+      return ctrl;
+    case VK_INSERT:
+      if (ctrl) CopyToClipboard();
+      else if (shifted) PasteFromClipboard();
+      return true;
+    case VK_DELETE:
+      if (!shifted || ctrl) return false;
+      CutToClipboard();
+      return true;
+    case VK_BACK:
+      if ((shift & ssAlt) == 0) return false;
+      if (!read_only_) Undo();
+      return true;
     default:
-      return;
+      return false;
+  }
+}
+
+bool TEdit::CaretKey(uint32_t key, TShiftState shift) {
+  bool extend = (shift & ssShift) != 0, ctrl = (shift & ssCtrl) != 0;
+  const std::string& text = Text();
+  switch (key) {
+    case VK_LEFT:
+      if (ctrl) MoveCaret(WordStartBefore(text, caret_), extend);
+      else if (!extend && SelLength() > 0) MoveCaret(SelStart(), false);
+      else MoveCaret(caret_ - 1, extend);
+      return true;
+    case VK_RIGHT:
+      if (ctrl) MoveCaret(NextWordStart(text, caret_), extend);
+      else if (!extend && SelLength() > 0) MoveCaret(SelStart() + SelLength(), false);
+      else MoveCaret(caret_ + 1, extend);
+      return true;
+    case VK_HOME:
+      MoveCaret(0, extend);
+      return true;
+    case VK_END:
+      MoveCaret(static_cast<int>(text.size()), extend);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TEdit::DeleteKey(uint32_t key, TShiftState shift) {
+  bool ctrl = (shift & ssCtrl) != 0;
+  switch (key) {
+    case VK_BACK:
+      DeleteTo(ctrl ? WordStartBefore(Text(), caret_) : caret_ - 1);
+      return true;
+    case VK_DELETE:
+      DeleteTo(ctrl ? NextWordStart(Text(), caret_) : caret_ + 1);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -169,7 +283,7 @@ void TEdit::KeyPress(char& key) {
   TWinControl::KeyPress(key);
   unsigned char c = static_cast<unsigned char>(key);
   if (c < ' ' || c == 127 || read_only_) return;
-  SetSelText(std::string(1, key));
+  ApplyEdit(std::string(1, key), true);
 }
 
 void TEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -187,6 +301,25 @@ void TEdit::MouseMove(TShiftState shift, int x, int y) {
 void TEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   TWinControl::MouseUp(button, shift, x, y);
   selecting_ = false;
+}
+
+void TEdit::DblClick() {
+  TWinControl::DblClick();
+  const std::string& text = Text();
+  if (text.empty()) return;
+  // The character right of the caret, or the last one at the end.
+  int at = std::min(caret_, static_cast<int>(text.size()) - 1);
+  int start = at, end = at + 1;
+  if (Blank(text[static_cast<size_t>(at)])) {
+    while (start > 0 && Blank(text[static_cast<size_t>(start - 1)])) --start;
+    while (end < static_cast<int>(text.size()) && Blank(text[static_cast<size_t>(end)])) ++end;
+  } else {
+    start = WordStartBefore(text, at + 1);
+    end = NextWordStart(text, at);
+  }
+  selecting_ = false;
+  MoveCaret(start, false);
+  MoveCaret(end, true);
 }
 
 void TEdit::DoEnter() {

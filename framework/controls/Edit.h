@@ -1,8 +1,14 @@
 #pragma once
 // A single-line edit box: caret, selection (Shift+arrows, Shift+Home/End,
-// mouse drag), Home/End, Backspace/Delete, Ctrl+A, Ctrl+V (the backend's
-// clipboard text, up to its first line break), MaxLength, ReadOnly; typing
-// replaces the selection. Sunken 2-pixel border on clWindow.
+// mouse drag, double click on a word), Home/End, word moves and word deletes with Ctrl (a word is a
+// run of non-blank characters), Backspace/Delete, Ctrl+A, the clipboard with
+// both key sets (Ctrl+C/X/V, Ctrl+Insert, Shift+Delete, Shift+Insert; pasted
+// text stops at its first line break), one level of undo (Ctrl+Z or
+// Alt+Backspace, which toggles between the last two texts), MaxLength,
+// ReadOnly; typing replaces the selection. Sunken 2-pixel border on clWindow.
+#include <optional>
+#include <string>
+
 #include "framework/controls/WinControl.h"
 
 namespace fw {
@@ -30,6 +36,12 @@ class TEdit : public TWinControl {
   // Replaces the selection (typing, paste), within MaxLength.
   void SetSelText(const std::string& text);
   void PasteFromClipboard();
+  // Copy puts a non-empty selection on the clipboard; cut also deletes it.
+  void CopyToClipboard();
+  void CutToClipboard();
+  bool CanUndo() const { return undo_.has_value(); }
+  void Undo();
+  void ClearUndo() { undo_.reset(); }
 
   TNotifyEvent OnChange;
 
@@ -39,6 +51,8 @@ class TEdit : public TWinControl {
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Selects the word under the caret with the blanks after it.
+  void DblClick() override;
   void DoEnter() override;
   void DoExit() override;
 
@@ -47,6 +61,19 @@ class TEdit : public TWinControl {
   virtual void Change();
 
  private:
+  // The text and selection an edit replaced, which Undo brings back.
+  struct TUndoState {
+    std::string text;
+    int anchor = 0;
+    int caret = 0;
+  };
+  void ReplaceSelection(const std::string& text);
+  // A change by the user: undoable; `typed` for a typed character.
+  void ApplyEdit(const std::string& text, bool typed);
+  void DeleteTo(int position);
+  bool ClipboardKey(uint32_t key, TShiftState shift);
+  bool CaretKey(uint32_t key, TShiftState shift);
+  bool DeleteKey(uint32_t key, TShiftState shift);
   void MoveCaret(int position, bool extend);
   int PositionAt(int x);
   void ScrollToCaret();
@@ -59,6 +86,9 @@ class TEdit : public TWinControl {
   int caret_ = 0;   // the moving end, where the caret is
   int scroll_ = 0;  // pixels of text scrolled out on the left
   bool selecting_ = false;
+  bool editing_ = false;  // our own edit is changing Text
+  bool typing_ = false;   // the last edit was a typed character: typing goes on in the same undo step
+  std::optional<TUndoState> undo_;
 };
 
 }  // namespace fw

@@ -48,7 +48,9 @@ class TDisplayBackend {
   // loop calls it after each wait (WaitForEvents, EventWait.h); a backend
   // whose input needs waking the wait registers with the platform's wait.
   virtual void DispatchNativeEvents(TMessageSink& loop) = 0;
+  // The clipboard's text (cp1252, as all texts inside the program).
   virtual std::string ClipboardText() { return {}; }
+  virtual void SetClipboardText(const std::string& text) { (void)text; }
   // The native window's id as another process names it (an X window id, a
   // Windows window handle); 0 when there is none.
   virtual uint64_t NativeWindowId(HWND window) {

@@ -108,6 +108,12 @@ void THeadlessDisplay::Click(HWND window, int x, int y) {
   MouseUp(window, x, y);
 }
 
+void THeadlessDisplay::DoubleClick(HWND window, int x, int y) {
+  Click(window, x, y);
+  Post(window, WM_LBUTTONDBLCLK, 0, MakeLParam(x, y));
+  MouseUp(window, x, y);
+}
+
 void THeadlessDisplay::MouseMove(HWND window, int x, int y) { Post(window, WM_MOUSEMOVE, 0, MakeLParam(x, y)); }
 void THeadlessDisplay::MouseDown(HWND window, int x, int y) { Post(window, WM_LBUTTONDOWN, 0, MakeLParam(x, y)); }
 void THeadlessDisplay::MouseUp(HWND window, int x, int y) { Post(window, WM_LBUTTONUP, 0, MakeLParam(x, y)); }

@@ -32,6 +32,7 @@ class THeadlessDisplay : public TDisplayBackend {
     if (OnNativeEvents) OnNativeEvents();
   }
   std::string ClipboardText() override { return clipboard_; }
+  void SetClipboardText(const std::string& text) override { clipboard_ = text; }
   void ModalLoopTurn(HWND window) override;
 
   // --- Test API ---
@@ -43,6 +44,7 @@ class THeadlessDisplay : public TDisplayBackend {
   TNativeWindowRole WindowRole(HWND window) const;
   // Input in client coordinates; posted to the application's queue.
   void Click(HWND window, int x, int y);  // move, button down, button up
+  void DoubleClick(HWND window, int x, int y);  // a click, then the second press as a double click
   void MouseMove(HWND window, int x, int y);
   void MouseDown(HWND window, int x, int y);
   void MouseUp(HWND window, int x, int y);
@@ -55,7 +57,6 @@ class THeadlessDisplay : public TDisplayBackend {
   // The pixels the window last presented (tests/support/PngFile.h writes
   // them as PNG); null when there is no such window.
   const TBitmap* WindowBitmap(HWND window) const;
-  void SetClipboardText(const std::string& text) { clipboard_ = text; }
   // How many times a window was presented, and the last presented rectangle.
   int PresentCount(HWND window) const;
   TRect LastPresentRect(HWND window) const;

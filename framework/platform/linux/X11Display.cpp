@@ -4,10 +4,12 @@
 // _NET_WM_ICON from the icon bitmaps; fixed-size hints and the given (centred)
 // position; Present by XPutImage of the client bitmap (ZPixmap, 24- or 32-bit
 // TrueColor), with a kept copy so Expose is answered without a repaint;
-// ButtonPress/Release and Motion -> WM_LBUTTON* / WM_MOUSEMOVE; KeyPress
+// ButtonPress/Release and Motion -> WM_LBUTTON* (a quick second press in
+// place: WM_LBUTTONDBLCLK) / WM_MOUSEMOVE; KeyPress
 // through the input method (Xutf8LookupString, so any layout types) ->
 // WM_KEYDOWN plus WM_CHAR for printable cp1252 bytes; the CLIPBOARD selection
-// as clipboard text; the connection's descriptor as a source of the loop's
+// as clipboard text, read from its owner and owned for the text we copy
+// (answering TARGETS, UTF8_STRING and STRING); the connection's descriptor as a source of the loop's
 // wait (PollSources.h); an XPending loop in DispatchNativeEvents; the X window
 // id as the native id, and another program's window brought forward by
 // _NET_ACTIVE_WINDOW plus a raise and the input focus (for a display without a
@@ -162,6 +164,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     utf8_ = XInternAtom(display_, "UTF8_STRING", False);
     clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
     selection_property_ = XInternAtom(display_, "UW_SELECTION", False);
+    targets_ = XInternAtom(display_, "TARGETS", False);
     XSetLocaleModifiers("");
     im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
     platform::RegisterPollSource(this);
@@ -293,7 +296,10 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
 
   std::string ClipboardText() override {
     Window owner_window = AnyWindow();
-    if (!owner_window || XGetSelectionOwner(display_, clipboard_) == None) return {};
+    Window owner = XGetSelectionOwner(display_, clipboard_);
+    if (!owner_window || owner == None) return {};
+    // Asking ourselves would wait for an answer only this loop can give.
+    if (HandleOf(owner)) return copied_;
     XConvertSelection(display_, clipboard_, utf8_, selection_property_, owner_window, CurrentTime);
     XFlush(display_);
     // The owner answers with SelectionNotify; wait a short, bounded time.
@@ -316,6 +322,14 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
       XFree(data);
     }
     return text;
+  }
+
+  void SetClipboardText(const std::string& text) override {
+    Window owner_window = AnyWindow();
+    if (!owner_window) return;
+    copied_ = text;
+    XSetSelectionOwner(display_, clipboard_, owner_window, CurrentTime);
+    XFlush(display_);
   }
 
  private:
@@ -451,7 +465,68 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     XDestroyImage(image);
   }
 
+  // A second press soon after the first and near it is a double click; a
+  // third starts over.
+  uint32_t PressMessage(HWND hwnd, const XButtonEvent& press) {
+    constexpr Time kDoubleClickTime = 500;  // ms
+    constexpr int kDoubleClickSlop = 2;     // pixels either way
+    bool twice = last_press_.window == hwnd && press.time - last_press_.time <= kDoubleClickTime &&
+                 std::abs(press.x - last_press_.x) <= kDoubleClickSlop &&
+                 std::abs(press.y - last_press_.y) <= kDoubleClickSlop;
+    last_press_ = twice ? TPress{} : TPress{hwnd, press.time, press.x, press.y};
+    return twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+  }
+
+  // Another program asks for the text we copied.
+  void AnswerSelectionRequest(const XSelectionRequestEvent& request) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = display_;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = None;
+    // Old clients name no property: the target's name is used.
+    Atom property = request.property != None ? request.property : request.target;
+    if (request.selection == clipboard_ && PutSelection(request.requestor, property, request.target))
+      reply.xselection.property = property;
+    XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+    XFlush(display_);
+  }
+
+  bool PutSelection(Window requestor, Atom property, Atom target) {
+    if (target == targets_) {
+      Atom offered[] = {targets_, utf8_, XA_STRING};
+      XChangeProperty(display_, requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(offered), 3);
+      return true;
+    }
+    std::string data;
+    if (target == utf8_) {
+      data = Cp1252ToUtf8(copied_);
+    } else if (target == XA_STRING) {
+      // STRING is Latin-1, which cp1252 matches outside 0x80..0x9F.
+      data = copied_;
+      for (char& c : data)
+        if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0) c = '?';
+    } else {
+      return false;
+    }
+    XChangeProperty(display_, requestor, property, target, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    return true;
+  }
+
   void HandleEvent(TMessageSink& app, XEvent& ev) {
+    if (ev.type == SelectionRequest) {
+      AnswerSelectionRequest(ev.xselectionrequest);
+      return;
+    }
+    if (ev.type == SelectionClear) {
+      if (ev.xselectionclear.selection == clipboard_) copied_.clear();
+      return;
+    }
     HWND hwnd = HandleOf(ev.xany.window);
     if (!hwnd) return;
     Win& w = windows_[hwnd];
@@ -464,8 +539,8 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
       case ButtonRelease:
         if (PassToDialog(hwnd)) break;
         if (ev.xbutton.button != Button1) break;
-        app.PostMessage(hwnd, ev.type == ButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP, Modifiers(ev.xbutton.state),
-                        MakeLParam(ev.xbutton.x, ev.xbutton.y));
+        app.PostMessage(hwnd, ev.type == ButtonPress ? PressMessage(hwnd, ev.xbutton) : WM_LBUTTONUP,
+                        Modifiers(ev.xbutton.state), MakeLParam(ev.xbutton.x, ev.xbutton.y));
         break;
       case MotionNotify:
         app.PostMessage(hwnd, WM_MOUSEMOVE, Modifiers(ev.xmotion.state), MakeLParam(ev.xmotion.x, ev.xmotion.y));
@@ -557,8 +632,15 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
   Visual* visual_ = nullptr;
   int depth_ = 24;
   Atom wm_protocols_, wm_delete_, net_wm_name_, net_wm_icon_, net_active_window_, utf8_, clipboard_,
-      selection_property_;
+      selection_property_, targets_;
   XIM im_ = nullptr;
+  std::string copied_;  // the text we offer while we own CLIPBOARD
+  struct TPress {
+    HWND window = 0;
+    Time time = 0;
+    int x = 0, y = 0;
+  };
+  TPress last_press_;
   std::map<HWND, Win> windows_;
 };
 

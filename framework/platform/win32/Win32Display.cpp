@@ -7,7 +7,7 @@
 // AdjustWindowRectEx); Present by SetDIBitsToDevice of the changed rectangle,
 // with a kept copy of the client pixels so WM_PAINT is answered without a
 // repaint of the form; WM_CLOSE -> the framework's WM_CLOSE; mouse and keys ->
-// WM_LBUTTON* / WM_MOUSEMOVE / WM_KEYDOWN / WM_KEYUP with our modifier bits,
+// WM_LBUTTON* (double clicks too) / WM_MOUSEMOVE / WM_KEYDOWN / WM_KEYUP with our modifier bits,
 // WM_CHAR as cp1252 bytes; caption and clipboard through UTF-16; icons from
 // the form's bitmaps; the window handle as the native id, and another copy's
 // window asked to come to the foreground. The native message queue is drained
@@ -42,6 +42,37 @@ void PostToFramework(HWND window, uint32_t message, WPARAM wparam, LPARAM lparam
 
 namespace fw {
 namespace {
+
+// The clipboard, open while this lives.
+class OpenedClipboard {
+ public:
+  explicit OpenedClipboard(::HWND owner) : open_(::OpenClipboard(owner) != FALSE) {}
+  ~OpenedClipboard() {
+    if (open_) ::CloseClipboard();
+  }
+  OpenedClipboard(const OpenedClipboard&) = delete;
+  OpenedClipboard& operator=(const OpenedClipboard&) = delete;
+  bool Open() const { return open_; }
+
+ private:
+  bool open_;
+};
+
+// Movable global memory, freed unless handed on.
+class GlobalBlock {
+ public:
+  explicit GlobalBlock(HGLOBAL memory) : memory_(memory) {}
+  ~GlobalBlock() {
+    if (memory_) ::GlobalFree(memory_);
+  }
+  GlobalBlock(const GlobalBlock&) = delete;
+  GlobalBlock& operator=(const GlobalBlock&) = delete;
+  HGLOBAL Get() const { return memory_; }
+  void Release() { memory_ = nullptr; }
+
+ private:
+  HGLOBAL memory_;
+};
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = 0;
@@ -124,6 +155,7 @@ class TWin32Display : public TDisplayBackend {
  public:
   TWin32Display() {
     WNDCLASSW type{};
+    type.style = CS_DBLCLKS;
     type.lpfnWndProc = &TWin32Display::WindowProc;
     type.hInstance = ::GetModuleHandleW(nullptr);
     type.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
@@ -215,7 +247,8 @@ class TWin32Display : public TDisplayBackend {
   void DispatchNativeEvents(TMessageSink&) override {}
 
   std::string ClipboardText() override {
-    if (!::OpenClipboard(nullptr)) return {};
+    OpenedClipboard clipboard(nullptr);
+    if (!clipboard.Open()) return {};
     std::string text;
     if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
       if (auto* wide = static_cast<const wchar_t*>(::GlobalLock(data))) {
@@ -223,8 +256,28 @@ class TWin32Display : public TDisplayBackend {
         ::GlobalUnlock(data);
       }
     }
-    ::CloseClipboard();
     return text;
+  }
+
+  // The clipboard's new owner is one of our windows: emptied by a process
+  // without one, the clipboard refuses the data.
+  void SetClipboardText(const std::string& text) override {
+    ::HWND owner = nullptr;
+    for (auto& [handle, w] : windows_)
+      if (w.native) owner = w.native;
+    if (!owner) return;
+    OpenedClipboard clipboard(owner);
+    if (!clipboard.Open()) return;
+    ::EmptyClipboard();
+    std::wstring wide = win32::Wide(text, win32::kFormCodePage);
+    size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+    GlobalBlock block(::GlobalAlloc(GMEM_MOVEABLE, bytes));
+    void* target = block.Get() ? ::GlobalLock(block.Get()) : nullptr;
+    if (!target) return;
+    std::memcpy(target, wide.c_str(), bytes);
+    ::GlobalUnlock(block.Get());
+    // Once set, the memory is the clipboard's.
+    if (::SetClipboardData(CF_UNICODETEXT, block.Get())) block.Release();
   }
 
   uint64_t NativeWindowId(HWND window) override {
@@ -327,8 +380,9 @@ class TWin32Display : public TDisplayBackend {
         return 0;
       case WM_MOUSEMOVE:
       case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
       case WM_LBUTTONUP: {
-        if (message == WM_LBUTTONDOWN) ::SetCapture(native);
+        if (message != WM_LBUTTONUP) ::SetCapture(native);
         if (message == WM_LBUTTONUP) ::ReleaseCapture();
         int x = static_cast<int16_t>(LOWORD(lparam)), y = static_cast<int16_t>(HIWORD(lparam));
         PostToFramework(window, message, Modifiers(), MakeLParam(x, y));

@@ -11,4 +11,9 @@ bool CanOpenDisplay(const std::string& display);
 // close button does.
 bool SendWmDelete(const std::string& display, unsigned long window);
 
+// Asks the CLIPBOARD's owner for its text as `target` (UTF8_STRING, STRING)
+// and gives the bytes; for TARGETS, the offered names joined by blanks.
+// "<none>" when the owner refused or did not answer within a few seconds.
+std::string ReadClipboard(const std::string& display, const std::string& target);
+
 }  // namespace fw::test

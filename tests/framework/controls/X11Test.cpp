@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -130,6 +131,41 @@ TEST_F(X11Test, ClickTypingAndCloseThroughTheXServer) {
   // xdotool windowclose destroys the window: that is a close too.
   Run("windowclose " + window);
   EXPECT_TRUE(PumpUntil([&] { return closes == 2; }));
+}
+
+TEST_F(X11Test, CopiedTextIsOfferedOnTheClipboardAndADoubleClickSelectsAWord) {
+  ASSERT_TRUE(testsupport::TXvfb::Installed("xdotool")) << "xdotool is missing: run scripts/setup";
+  auto* form = Create<TForm>(Application);
+  form->SetCaption("X11 Edit Form");
+  form->SetBounds(0, 0, 300, 100);
+  auto* edit = Create<TEdit>(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 250, 21);
+  edit->SetText("caf\xe9 \x80 end");  // cp1252: e acute, the euro sign
+  form->Show();
+  std::string window = FindWindow("X11 Edit Form");
+  ASSERT_FALSE(window.empty());
+  // Another client asks while our loop runs.
+  auto read = [&](const std::string& target) {
+    auto answer = std::async(std::launch::async, [&] { return ReadClipboard(xvfb_->Name(), target); });
+    PumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return answer.get();
+  };
+  edit->SelectAll();
+  edit->CopyToClipboard();
+  EXPECT_EQ(read("UTF8_STRING"), "caf\xc3\xa9 \xe2\x82\xac end");
+  EXPECT_EQ(read("STRING"), "caf\xe9 ? end");
+  EXPECT_EQ(read("TARGETS"), "TARGETS UTF8_STRING STRING");
+  EXPECT_EQ(read("PIXMAP"), "<none>");
+  // Our own paste takes our copy without asking the server.
+  edit->SetText("");
+  edit->PasteFromClipboard();
+  EXPECT_EQ(edit->Text(), "caf\xe9 \x80 end");
+
+  // Two quick clicks in place are a double click: the word and its blank.
+  edit->SetFocus();
+  Run("mousemove --window " + window + " 16 20 click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(PumpUntil([&] { return edit->SelText() == "caf\xe9 "; })) << edit->SelText();
 }
 
 TEST_F(X11Test, NoDisplayGivesNullWithAReason) {
