@@ -141,6 +141,49 @@ void TEdit::CutToClipboard() {
   ApplyEdit("", false);
 }
 
+bool TEdit::CommandEnabled(TEditCommand command) {
+  bool selection = SelLength() > 0;
+  int len = static_cast<int>(Text().size());
+  switch (command) {
+    case TEditCommand::Undo:
+      return CanUndo() && !read_only_;
+    case TEditCommand::Cut:
+    case TEditCommand::Delete:
+      return selection && !read_only_;
+    case TEditCommand::Copy:
+      return selection;
+    case TEditCommand::Paste:
+      return !read_only_ && FormHost() && !FormHost()->Backend().ClipboardText().empty();
+    case TEditCommand::SelectAll:
+      return len > 0 && SelLength() < len;
+  }
+  return false;
+}
+
+void TEdit::DoCommand(TEditCommand command) {
+  if (!CommandEnabled(command)) return;
+  switch (command) {
+    case TEditCommand::Undo:
+      Undo();
+      break;
+    case TEditCommand::Cut:
+      CutToClipboard();
+      break;
+    case TEditCommand::Copy:
+      CopyToClipboard();
+      break;
+    case TEditCommand::Paste:
+      PasteFromClipboard();
+      break;
+    case TEditCommand::Delete:
+      ApplyEdit("", false);
+      break;
+    case TEditCommand::SelectAll:
+      SelectAll();
+      break;
+  }
+}
+
 void TEdit::DeleteTo(int position) {
   if (read_only_) return;
   if (SelLength() == 0) {

@@ -13,6 +13,9 @@
 
 namespace fw {
 
+// The commands of the edit box's context menu, in menu order.
+enum class TEditCommand { Undo, Cut, Copy, Paste, Delete, SelectAll };
+
 class TEdit : public TWinControl {
  public:
   explicit TEdit(TComponent* owner);
@@ -42,6 +45,9 @@ class TEdit : public TWinControl {
   bool CanUndo() const { return undo_.has_value(); }
   void Undo();
   void ClearUndo() { undo_.reset(); }
+  // Whether the context menu offers a command now, and the command itself.
+  bool CommandEnabled(TEditCommand command);
+  void DoCommand(TEditCommand command);
 
   TNotifyEvent OnChange;
 

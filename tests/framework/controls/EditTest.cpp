@@ -1,6 +1,7 @@
 // The edit box's key commands, undo and word selection, driven through the
 // headless display's input and clipboard.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControlsFixture.h"
@@ -166,6 +167,65 @@ TEST_F(EditBox, UndoFiresOnChangeAndTheProgramsTextClearsIt) {
   EXPECT_FALSE(edit->CanUndo());
   Key('Z', MK_CONTROL);
   EXPECT_EQ(edit->Text(), "new");
+}
+
+TEST_F(EditBox, MenuCommandsAreEnabledAsTheBoxAllows) {
+  using C = TEditCommand;
+  struct Case {
+    const char* what;
+    const char* text;
+    int anchor, caret;
+    bool read_only, undoable;
+    const char* clipboard;
+    const char* enabled;  // U C O P D A for Undo, Cut, cOpy, Paste, Delete, select All
+  };
+  const Case cases[] = {
+      {"caret only, empty clipboard", "abc", 1, 1, false, false, "", "A"},
+      {"a selection", "abc", 0, 2, false, false, "x", "COPDA"},
+      {"all selected", "abc", 3, 0, false, false, "", "COD"},
+      {"empty box with clipboard text", "", 0, 0, false, false, "x", "P"},
+      {"after an edit", "abc", 3, 3, false, true, "", "UA"},
+      {"read-only with a selection", "abc", 0, 2, true, true, "x", "OA"},
+  };
+  const std::pair<C, char> letters[] = {{C::Undo, 'U'},  {C::Cut, 'C'},    {C::Copy, 'O'},
+                                        {C::Paste, 'P'}, {C::Delete, 'D'}, {C::SelectAll, 'A'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit->SetReadOnly(false);
+    Start(c.undoable ? "" : c.text, 0, 0);
+    if (c.undoable) Type(c.text);
+    edit->SetSelStart(c.anchor);
+    edit->SetSelLength(c.caret - c.anchor);
+    edit->SetReadOnly(c.read_only);
+    display_->SetClipboardText(c.clipboard);
+    std::string enabled;
+    for (auto [command, letter] : letters)
+      if (edit->CommandEnabled(command)) enabled += letter;
+    EXPECT_EQ(enabled, c.enabled);
+  }
+}
+
+TEST_F(EditBox, MenuCommandsActOnTheSelection) {
+  Start("alpha beta", 0, 6);
+  display_->SetClipboardText("old");
+  edit->DoCommand(TEditCommand::Copy);
+  EXPECT_EQ(display_->ClipboardText(), "alpha ");
+  edit->DoCommand(TEditCommand::Delete);  // leaves the clipboard
+  EXPECT_EQ(edit->Text(), "beta");
+  EXPECT_EQ(display_->ClipboardText(), "alpha ");
+  edit->DoCommand(TEditCommand::Undo);
+  EXPECT_EQ(edit->Text(), "alpha beta");
+  edit->DoCommand(TEditCommand::SelectAll);
+  edit->DoCommand(TEditCommand::Cut);
+  EXPECT_EQ(edit->Text(), "");
+  EXPECT_EQ(display_->ClipboardText(), "alpha beta");
+  edit->DoCommand(TEditCommand::Paste);
+  edit->DoCommand(TEditCommand::Paste);
+  EXPECT_EQ(edit->Text(), "alpha betaalpha beta");
+  edit->SetReadOnly(true);
+  edit->SelectAll();
+  edit->DoCommand(TEditCommand::Cut);  // not offered: nothing happens
+  EXPECT_EQ(edit->Text(), "alpha betaalpha beta");
 }
 
 TEST_F(EditBox, DoubleClickSelectsAWordWithTheBlanksAfterIt) {
