@@ -1,11 +1,11 @@
 #pragma once
 // A single-line edit box: caret, selection (Shift+arrows, Shift+Home/End,
-// mouse drag, double click on a word), Home/End, word moves and word deletes with Ctrl (a word is a
-// run of non-blank characters), Backspace/Delete, Ctrl+A, the clipboard with
-// both key sets (Ctrl+C/X/V, Ctrl+Insert, Shift+Delete, Shift+Insert; pasted
-// text stops at its first line break), one level of undo (Ctrl+Z or
-// Alt+Backspace, which toggles between the last two texts), MaxLength,
-// ReadOnly; typing replaces the selection. Sunken 2-pixel border on clWindow.
+// mouse drag, double click on a word), Home/End, word moves and word deletes
+// with Ctrl (a word is a run of non-blank characters), Backspace/Delete,
+// Ctrl+A, the clipboard with both key sets (Ctrl+C/X/V, Ctrl+Insert, Shift+Delete, Shift+Insert;
+// pasted text stops at its first line break), one level of undo (Ctrl+Z or Alt+Backspace, which
+// toggles between the last two texts), MaxLength, ReadOnly; typing replaces the selection. Sunken
+// 2-pixel border on clWindow.
 #include <optional>
 #include <string>
 
@@ -93,7 +93,7 @@ class TEdit : public TWinControl {
   int scroll_ = 0;  // pixels of text scrolled out on the left
   bool selecting_ = false;
   bool editing_ = false;  // our own edit is changing Text
-  bool typing_ = false;   // the last edit was a typed character: typing goes on in the same undo step
+  bool typing_ = false;   // the last edit was typing: more typing joins its undo step
   std::optional<TUndoState> undo_;
 };
 

@@ -43,7 +43,7 @@ class THeadlessDisplay : public TDisplayBackend {
   int IconCount(HWND window) const;
   TNativeWindowRole WindowRole(HWND window) const;
   // Input in client coordinates; posted to the application's queue.
-  void Click(HWND window, int x, int y);  // move, button down, button up
+  void Click(HWND window, int x, int y);        // move, button down, button up
   void DoubleClick(HWND window, int x, int y);  // a click, then the second press as a double click
   void MouseMove(HWND window, int x, int y);
   void MouseDown(HWND window, int x, int y);

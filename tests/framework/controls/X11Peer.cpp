@@ -37,8 +37,9 @@ std::string PropertyText(Display* peer, Window window, Atom property) {
   int format;
   unsigned long items, rest;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(peer, window, property, 0, 1 << 16, True, AnyPropertyType, &type, &format, &items, &rest,
-                         &data) != Success || !data)
+  if (XGetWindowProperty(peer, window, property, 0, 1 << 16, True, AnyPropertyType, &type, &format,
+                         &items, &rest, &data) != Success ||
+      !data)
     return "<none>";
   std::string text;
   if (format == 8) {
@@ -63,8 +64,8 @@ std::string ReadClipboard(const std::string& display, const std::string& target)
   if (!peer) return "<none>";
   Window window = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 1, 1, 0, 0, 0);
   Atom property = XInternAtom(peer, "PEER_CLIPBOARD", False);
-  XConvertSelection(peer, XInternAtom(peer, "CLIPBOARD", False), XInternAtom(peer, target.c_str(), False), property,
-                    window, CurrentTime);
+  XConvertSelection(peer, XInternAtom(peer, "CLIPBOARD", False),
+                    XInternAtom(peer, target.c_str(), False), property, window, CurrentTime);
   XFlush(peer);
   std::string text = "<none>";
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
