@@ -259,13 +259,12 @@ class TWin32Display : public TDisplayBackend {
     return text;
   }
 
-  // The clipboard's new owner is one of our windows: emptied by a process
-  // without one, the clipboard refuses the data.
+  // One of our windows owns the clipboard when there is one (a clipboard
+  // emptied without an owner may refuse data rendered later).
   void SetClipboardText(const std::string& text) override {
     ::HWND owner = nullptr;
     for (auto& [handle, w] : windows_)
       if (w.native) owner = w.native;
-    if (!owner) return;
     OpenedClipboard clipboard(owner);
     if (!clipboard.Open()) return;
     ::EmptyClipboard();
