@@ -128,8 +128,8 @@ name_w=$(basename "$wizard_exe") name_t=$(basename "$trivial_exe")
 echo "== Size of the exe ($name_w against $name_t) =="
 if [ -n "$before" ]; then
   # Named apart from the wizard's own column.
-  cp "$before" "$work/before-$(basename "$before")"
-  before="$work/before-$(basename "$before")"
+  cp "$before" "$work/before.exe"
+  before="$work/before.exe"
 fi
 "$sizer" "$wizard_exe" "$trivial_exe" ${before:+"$before"}
 strip_tool=$(command -v i686-w64-mingw32-strip || true)
