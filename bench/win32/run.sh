@@ -15,7 +15,9 @@
 #
 # --before adds an earlier build of the wizard to the size table, beside
 # the two (a copy kept from before a change: what the change saved, by
-# section).
+# section). The table by library comes from the linker's map the build
+# writes beside the exe (upgrade-wizard.map), and the earlier build's map
+# if it was kept beside that exe.
 #
 # --tools is the folder of the two Linux helpers, win32-start-probe and
 # win32-exe-size (bench/win32 in the build folder; by default the folder of
@@ -128,10 +130,21 @@ name_w=$(basename "$wizard_exe") name_t=$(basename "$trivial_exe")
 echo "== Size of the exe ($name_w against $name_t) =="
 if [ -n "$before" ]; then
   # Named apart from the wizard's own column.
+  before_given=$before
   cp "$before" "$work/before.exe"
   before="$work/before.exe"
 fi
 "$sizer" "$wizard_exe" "$trivial_exe" ${before:+"$before"}
+# By library, from the linker's map the build writes beside the exe (and
+# beside the earlier exe, if it was kept with its map).
+maps=()
+[ -f "${wizard_exe%.exe}.map" ] && maps+=("${wizard_exe%.exe}.map")
+[ -n "$before" ] && [ -f "${before_given%.exe}.map" ] && cp "${before_given%.exe}.map" "$work/before.map" &&
+  maps+=("$work/before.map")
+if [ "${#maps[@]}" -gt 0 ] && [ -x "$tools/win32-link-map-size" ]; then
+  echo
+  "$tools/win32-link-map-size" "${maps[@]}"
+fi
 strip_tool=$(command -v i686-w64-mingw32-strip || true)
 for exe in "$wizard_exe" "$trivial_exe" ${before:+"$before"}; do
   if "$sizer" "$exe" | grep -q "NOT stripped" && [ -n "$strip_tool" ]; then
