@@ -11,7 +11,13 @@
 # or by hand, once those are built:
 #
 #   bench/win32/run.sh [--rounds N] [--interval-ms MS] [--settle-ms MS]
-#                      [--tools DIR] WIZARD_EXE TRIVIAL_EXE
+#                      [--tools DIR] [--before EXE] WIZARD_EXE TRIVIAL_EXE
+#
+# --before adds an earlier build of the wizard to the size table, beside
+# the two (a copy kept from before a change: what the change saved, by
+# section). The table by library comes from the linker's map the build
+# writes beside the exe (upgrade-wizard.map), and the earlier build's map
+# if it was kept beside that exe.
 #
 # --tools is the folder of the two Linux helpers, win32-start-probe and
 # win32-exe-size (bench/win32 in the build folder; by default the folder of
@@ -63,9 +69,9 @@
 # after i686-w64-mingw32-strip.
 set -euo pipefail
 
-rounds=10 interval=2 settle=1000 tools=""
+rounds=10 interval=2 settle=1000 tools="" before=""
 usage() {
-  echo "usage: run.sh [--rounds N] [--interval-ms MS] [--settle-ms MS] [--tools DIR] WIZARD_EXE TRIVIAL_EXE" >&2
+  echo "usage: run.sh [--rounds N] [--interval-ms MS] [--settle-ms MS] [--tools DIR] [--before EXE] WIZARD_EXE TRIVIAL_EXE" >&2
   exit 2
 }
 args=()
@@ -75,6 +81,7 @@ while [ $# -gt 0 ]; do
     --interval-ms) interval=$2; shift 2 ;;
     --settle-ms) settle=$2; shift 2 ;;
     --tools) tools=$2; shift 2 ;;
+    --before) before=$(realpath "$2"); shift 2 ;;
     -h|--help) usage ;;
     -*) echo "run.sh: unknown option $1" >&2; usage ;;
     *) args+=("$1"); shift ;;
@@ -85,7 +92,7 @@ wizard_exe=$(realpath "${args[0]}") trivial_exe=$(realpath "${args[1]}")
 [ -n "$tools" ] || tools=$(dirname "$trivial_exe")
 tools=$(realpath "$tools")
 probe="$tools/win32-start-probe" sizer="$tools/win32-exe-size"
-for f in "$wizard_exe" "$trivial_exe"; do [ -f "$f" ] || { echo "run.sh: no such exe: $f" >&2; exit 2; }; done
+for f in "$wizard_exe" "$trivial_exe" ${before:+"$before"}; do [ -f "$f" ] || { echo "run.sh: no such exe: $f" >&2; exit 2; }; done
 for f in "$probe" "$sizer"; do
   [ -x "$f" ] || { echo "run.sh: helper missing: $f (cmake --build --preset win32 --target win32-bench-tools)" >&2; exit 2; }
 done
@@ -121,9 +128,25 @@ trap 'exit 130' INT TERM HUP
 # Sizes first: they need nothing running.
 name_w=$(basename "$wizard_exe") name_t=$(basename "$trivial_exe")
 echo "== Size of the exe ($name_w against $name_t) =="
-"$sizer" "$wizard_exe" "$trivial_exe"
+if [ -n "$before" ]; then
+  # Named apart from the wizard's own column.
+  before_given=$before
+  cp "$before" "$work/before.exe"
+  before="$work/before.exe"
+fi
+"$sizer" "$wizard_exe" "$trivial_exe" ${before:+"$before"}
+# By library, from the linker's map the build writes beside the exe (and
+# beside the earlier exe, if it was kept with its map).
+maps=()
+[ -f "${wizard_exe%.exe}.map" ] && maps+=("${wizard_exe%.exe}.map")
+[ -n "$before" ] && [ -f "${before_given%.exe}.map" ] && cp "${before_given%.exe}.map" "$work/before.map" &&
+  maps+=("$work/before.map")
+if [ "${#maps[@]}" -gt 0 ] && [ -x "$tools/win32-link-map-size" ]; then
+  echo
+  "$tools/win32-link-map-size" "${maps[@]}"
+fi
 strip_tool=$(command -v i686-w64-mingw32-strip || true)
-for exe in "$wizard_exe" "$trivial_exe"; do
+for exe in "$wizard_exe" "$trivial_exe" ${before:+"$before"}; do
   if "$sizer" "$exe" | grep -q "NOT stripped" && [ -n "$strip_tool" ]; then
     "$strip_tool" -o "$work/stripped.exe" "$exe"
     echo "$(basename "$exe") stripped with $(basename "$strip_tool"): $(stat -c %s "$work/stripped.exe") bytes (now $(stat -c %s "$exe"))"
