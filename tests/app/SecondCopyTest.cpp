@@ -33,6 +33,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr const char* kTitle = "Orvane Vexmor Firmware Upgrade Software";
 
+// Windows come and go while the test lists them (a killed program's, a
+// starting one's): a request about one that just went is not a failure,
+// and Xlib's default handler would end the test process for it.
+int IgnoreVanishedWindow(Display*, XErrorEvent*) { return 0; }
+
 const char* WineProgram() {
   const char* p = std::getenv("UW_WINE_PROGRAM");
   return p && *p ? p : nullptr;
@@ -145,6 +150,7 @@ class SecondCopy : public ::testing::Test {
     }
     x_ = XOpenDisplay(xvfb_->Name().c_str());
     ASSERT_NE(x_, nullptr);
+    XSetErrorHandler(IgnoreVanishedWindow);
     root_ = DefaultRootWindow(x_);
   }
   void TearDown() override {
