@@ -146,6 +146,7 @@ class TForm1 : public fw::TForm {
   // due (else no host: nothing can be written).
   void ProbeModem();
   void ProbeAddress(const std::string& address);
+  void ForgetProbeBytes();
   // Checks the firmware file; false (after the error box) when it cannot be
   // used.
   bool CheckFirmwareFile();
@@ -155,8 +156,9 @@ class TForm1 : public fw::TForm {
   void FinishAndRestart();
 
   std::unique_ptr<UpgradeView> view_;
-  // What the last probe received (all of it, NULs included) and what it
-  // made of it; the firmware as last checked.
+  // What the last probe received (its count, and the first bytes for the
+  // log, NULs included) and what it made of it; the firmware as last checked.
+  size_t probe_byte_count_ = 0;
   std::string probe_bytes_;
   std::optional<TGreeting> probe_greeting_;
   std::optional<TFirmwareFacts> firmware_;

@@ -25,6 +25,8 @@ using ui::ButtonBit;
 
 constexpr const char* kRestartProgram = "restart.exe";
 constexpr int kProbePauseMs = 2000;
+// How much of a greeting the support log keeps.
+constexpr size_t kLoggedGreetingBytes = 1024;
 constexpr int kMovedLabelTop = 140;
 
 constexpr ui::TWizardButtonSet kBackNextCancel = ButtonBit(bkBack) | ButtonBit(bkNext) | ButtonBit(bkCancel);
@@ -157,20 +159,21 @@ void TForm1::ProbeModem() {
   // earlier probe's modem may receive the firmware.
   std::string text = View().Text(V::Edit1);
   View().SetText(V::Memo1, "");
-  probe_bytes_.clear();
+  ForgetProbeBytes();
   probe_greeting_.reset();
   TFTP1->SetHost("");
   View().Log("address text", Quoted(text));
   TModemAddress address = DecideModemAddress(text);
   View().Log("address used", address.Describe());
   if (address.Outcome == TAddressOutcome::Address) ProbeAddress(address.AddressText());
-  if (probe_bytes_.empty()) {
+  if (probe_byte_count_ == 0) {
     ShowNotDetected();
     View().Log("page", "not detected");
     return;
   }
-  View().Log("greeting", Quoted(probe_bytes_.substr(0, 1024)) +
-                             (probe_bytes_.size() > 1024 ? " (" + std::to_string(probe_bytes_.size()) + " bytes)" : ""));
+  View().Log("greeting", Quoted(probe_bytes_) + (probe_byte_count_ > kLoggedGreetingBytes
+                                                      ? " (" + std::to_string(probe_byte_count_) + " bytes)"
+                                                      : ""));
   View().Log("page", GreetingName(*probe_greeting_));
   // The upload goes where this connection went, and only when the device
   // there said an upgrade is due.
@@ -192,15 +195,22 @@ void TForm1::ProbeAddress(const std::string& address) {
     Telnet1->Disconnect();
   } catch (const fw::Exception& e) {
     View().Log("disconnect", "failed: " + e.Message());
-    probe_bytes_.clear();
+    ForgetProbeBytes();
   }
   // The engine connects to the address given; anything else is not the
   // device the user named.
-  if (!fw::SameAddress(peer, address)) probe_bytes_.clear();
+  if (!fw::SameAddress(peer, address)) ForgetProbeBytes();
+}
+
+void TForm1::ForgetProbeBytes() {
+  probe_byte_count_ = 0;
+  probe_bytes_.clear();
 }
 
 void TForm1::Telnet1DataIn(fw::TComponent*, const std::string& Text) {
-  probe_bytes_ += Text;
+  // A device may send for the whole pause: only the first bytes are kept.
+  probe_byte_count_ += Text.size();
+  probe_bytes_.append(Text, 0, kLoggedGreetingBytes - std::min(kLoggedGreetingBytes, probe_bytes_.size()));
   View().SetText(V::Memo1, Text);
   // The text box ends at a NUL; the device answered all the same, with
   // something that is not the greeting looked for.
