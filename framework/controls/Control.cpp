@@ -251,6 +251,8 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
+bool TControl::ContextPopup(const TPoint&, bool) { return false; }
+
 void TControl::MouseEnter() {
   if (OnMouseEnter) OnMouseEnter(this);
 }

@@ -24,7 +24,7 @@ using TAnchors = unsigned;
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 // Modifier keys and mouse buttons held during an input event.
-enum TShiftStateFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8 };
+enum TShiftStateFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16 };
 using TShiftState = unsigned;
 
 using TNotifyEvent = std::function<void(TComponent* sender)>;
@@ -136,6 +136,10 @@ class TControl : public TComponent {
   virtual void MouseLeave();
   virtual void Click();
   virtual void DblClick();
+  // The context menu at a screen point (a right click, or the menu key with
+  // by_keyboard); true when the control showed one. Without one, the
+  // control's parent is asked.
+  virtual bool ContextPopup(const TPoint& screen_point, bool by_keyboard);
   // "&" accelerator of the caption: true when handled (Alt+key or key alone).
   virtual bool DialogChar(char key);
 

@@ -96,6 +96,11 @@ HWND TCustomForm::Handle() {
 // it stays above that form and is never lost behind it.
 TNativeWindowRole TCustomForm::NativeRole() const {
   TNativeWindowRole role;
+  if (popup_owner_) {
+    role.popup = true;
+    role.owner = popup_owner_->Handle();
+    return role;
+  }
   role.dialog = border_style_ == TFormBorderStyle::bsDialog;
   if (!role.dialog) return role;
   for (int i = Screen().FormCount() - 1; i >= 0; --i) {
@@ -116,6 +121,11 @@ void TCustomForm::CreateHandle() {
   TDisplayBackend& backend = app.Backend();
   backend.CreateNativeWindow(handle_, Bounds(Left(), Top(), Width(), Height()), Caption(), role);
   if (!icon_.empty()) SetIcon(icon_);
+}
+
+TPoint TCustomForm::ClientOriginOnScreen() {
+  if (!handle_ || !FormHost()) return {Left(), Top()};
+  return FormHost()->Backend().ClientOrigin(handle_);
 }
 
 void TCustomForm::DestroyHandle() {
@@ -410,6 +420,8 @@ LRESULT TCustomForm::WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
       if (Enabled() && Visible()) HandleMouse(message, wParam, lParam);
       return 0;
     case WM_KEYDOWN:
@@ -518,6 +530,12 @@ void TCustomForm::HandleMouse(uint32_t message, WPARAM wParam, LPARAM lParam) {
       }
       return;
     }
+    case WM_RBUTTONDOWN:
+      RightButtonDown(x, y, shift);
+      return;
+    case WM_RBUTTONUP:
+      RightButtonUp(x, y, shift);
+      return;
     case WM_LBUTTONUP: {
       TControl* target = capture_;
       capture_ = nullptr;
@@ -537,6 +555,35 @@ void TCustomForm::HandleMouse(uint32_t message, WPARAM wParam, LPARAM lParam) {
     default:
       return;
   }
+}
+
+// A right press focuses what it lands on, as the left one does, but leaves
+// the caret and selection where they are: the context menu acts on them.
+void TCustomForm::RightButtonDown(int x, int y, TShiftState shift) {
+  TControl* target = HitTest(x, y);
+  SetHover(target);
+  if (!target || capture_) return;
+  auto* win = dynamic_cast<TWinControl*>(target);
+  if (win && win != this && win->TabStop() && win->CanFocus() && win != active_control_) {
+    focusing_by_mouse_ = true;
+    SetFocusedControl(win);
+    focusing_by_mouse_ = false;
+  }
+  TPoint o = target->FormOrigin();
+  target->MouseDown(TMouseButton::mbRight, shift | ssRight, x - o.X, y - o.Y);
+}
+
+// The release shows the context menu of the control under the pointer, or
+// of the nearest parent that has one.
+void TCustomForm::RightButtonUp(int x, int y, TShiftState shift) {
+  TControl* target = HitTest(x, y);
+  if (!target || capture_) return;
+  TPoint o = target->FormOrigin();
+  target->MouseUp(TMouseButton::mbRight, shift, x - o.X, y - o.Y);
+  TPoint origin = ClientOriginOnScreen();
+  TPoint screen{origin.X + x, origin.Y + y};
+  for (TControl* c = target; c; c = c->Parent())
+    if (c->ContextPopup(screen, false)) return;
 }
 
 bool TCustomForm::Accelerator(char key) {

@@ -95,6 +95,10 @@ class TCustomForm : public TWinControl {
   // Destroys the form once the messages already waiting are handled.
   void Release();
 
+  // The client area's top left corner on the screen now: where the window
+  // is, also after the user moved it.
+  TPoint ClientOriginOnScreen();
+
   // The client bitmap (what was last painted).
   const TBitmap& ClientBitmap() const { return bitmap_; }
   // Marks a rectangle (client coordinates) for painting on WM_PAINT.
@@ -129,6 +133,9 @@ class TCustomForm : public TWinControl {
   // Enter, Escape, Tab and accelerators; true when the key was used.
   virtual bool DialogKey(uint32_t key, TShiftState shift);
   bool Accelerator(char key);
+  // Makes the form a popup of `owner` (a menu): frameless, above it, and
+  // never taking its activation. Before the handle is made.
+  void SetPopupOwner(TCustomForm* owner) { popup_owner_ = owner; }
 
  private:
   TNativeWindowRole NativeRole() const;
@@ -138,6 +145,8 @@ class TCustomForm : public TWinControl {
   void PaintArea(const TRect& area);
   void PaintTree(TControl* control, TCanvas& canvas, const TRect& clip);
   void HandleMouse(uint32_t message, WPARAM wParam, LPARAM lParam);
+  void RightButtonDown(int x, int y, TShiftState shift);
+  void RightButtonUp(int x, int y, TShiftState shift);
   void HandleKeyDown(uint32_t key, TShiftState shift);
   void HandleKeyUp(uint32_t key, TShiftState shift);
   void HandleChar(char key);
@@ -151,6 +160,7 @@ class TCustomForm : public TWinControl {
   TBorderIcons border_icons_ = biSystemMenu | biMinimize | biMaximize;
   std::vector<TBitmap> icon_;
   TWinControl* active_control_ = nullptr;
+  TCustomForm* popup_owner_ = nullptr;
   TModalResult modal_result_ = mrNone;
   bool modal_ = false;
   bool placed_ = false;

@@ -6,6 +6,7 @@
 #include "framework/controls/FormHost.h"
 #include "framework/controls/CustomForm.h"
 #include "framework/controls/Paint3D.h"
+#include "framework/controls/PopupMenu.h"
 #include "framework/platform/Display.h"
 
 namespace fw {
@@ -245,7 +246,41 @@ void TEdit::MoveCaret(int position, bool extend) {
 
 void TEdit::KeyDown(uint32_t& key, TShiftState shift) {
   TWinControl::KeyDown(key, shift);
-  if (!ClipboardKey(key, shift) && !CaretKey(key, shift)) DeleteKey(key, shift);
+  if (!MenuKey(key, shift) && !ClipboardKey(key, shift) && !CaretKey(key, shift)) DeleteKey(key, shift);
+}
+
+bool TEdit::MenuKey(uint32_t key, TShiftState shift) {
+  bool menu = key == VK_APPS || (key == VK_F10 && (shift & (ssShift | ssCtrl | ssAlt)) == ssShift);
+  if (!menu) return false;
+  // Below the caret, where the eye is.
+  TCustomForm* form = ParentForm();
+  if (!form) return true;
+  TRect area = TextArea();
+  int caret_x = area.Left - scroll_ + MeasureCanvas().TextWidth(Text().substr(0, static_cast<size_t>(caret_)));
+  TPoint origin = form->ClientOriginOnScreen();
+  TPoint in_form = FormOrigin();
+  ContextPopup({origin.X + in_form.X + std::clamp(caret_x, 0, Width()), origin.Y + in_form.Y + area.Bottom}, true);
+  return true;
+}
+
+bool TEdit::ContextPopup(const TPoint& screen_point, bool by_keyboard) {
+  TCustomForm* form = ParentForm();
+  if (!form) return false;
+  static constexpr struct {
+    const char* caption;
+    TEditCommand command;
+  } kItems[] = {{"&Undo", TEditCommand::Undo},   {nullptr, TEditCommand::Undo},
+                {"Cu&t", TEditCommand::Cut},     {"&Copy", TEditCommand::Copy},
+                {"&Paste", TEditCommand::Paste}, {"&Delete", TEditCommand::Delete},
+                {nullptr, TEditCommand::Undo},   {"Select &All", TEditCommand::SelectAll}};
+  TPopupMenu menu(*form);
+  for (const auto& item : kItems) {
+    if (item.caption) menu.Add(item.caption, CommandEnabled(item.command));
+    else menu.Add("-");
+  }
+  int chosen = menu.Popup(screen_point.X, screen_point.Y, by_keyboard);
+  if (chosen >= 0 && kItems[chosen].caption) DoCommand(kItems[chosen].command);
+  return true;
 }
 
 bool TEdit::ClipboardKey(uint32_t key, TShiftState shift) {

@@ -5,7 +5,8 @@
 // Ctrl+A, the clipboard with both key sets (Ctrl+C/X/V, Ctrl+Insert, Shift+Delete, Shift+Insert;
 // pasted text stops at its first line break), one level of undo (Ctrl+Z or Alt+Backspace, which
 // toggles between the last two texts), MaxLength, ReadOnly; typing replaces the selection. Sunken
-// 2-pixel border on clWindow.
+// 2-pixel border on clWindow. A context menu (right click, Shift+F10, the menu key) offers the
+// same commands.
 #include <optional>
 #include <string>
 
@@ -59,6 +60,9 @@ class TEdit : public TWinControl {
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   // Selects the word under the caret with the blanks after it.
   void DblClick() override;
+  // Undo, Cut, Copy, Paste, Delete and Select All, each offered when it
+  // would do something; also Shift+F10 and the menu key, at the caret.
+  bool ContextPopup(const TPoint& screen_point, bool by_keyboard) override;
   void DoEnter() override;
   void DoExit() override;
 
@@ -78,6 +82,7 @@ class TEdit : public TWinControl {
   void ApplyEdit(const std::string& text, bool typed);
   void DeleteTo(int position);
   bool ClipboardKey(uint32_t key, TShiftState shift);
+  bool MenuKey(uint32_t key, TShiftState shift);
   bool CaretKey(uint32_t key, TShiftState shift);
   bool DeleteKey(uint32_t key, TShiftState shift);
   void MoveCaret(int position, bool extend);

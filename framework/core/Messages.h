@@ -33,6 +33,8 @@ enum : uint32_t {
   WM_CLOSE = 0x0010,
   WM_QUIT = 0x0012,
   WM_SHOWWINDOW = 0x0018,
+  // A window's popup (a menu) is to close at once: the user went elsewhere.
+  WM_CANCELMODE = 0x001F,
   WM_KEYDOWN = 0x0100,
   WM_KEYUP = 0x0101,
   WM_CHAR = 0x0102,
@@ -45,6 +47,8 @@ enum : uint32_t {
   WM_LBUTTONDOWN = 0x0201,
   WM_LBUTTONUP = 0x0202,
   WM_LBUTTONDBLCLK = 0x0203,
+  WM_RBUTTONDOWN = 0x0204,
+  WM_RBUTTONUP = 0x0205,
   WM_USER = 0x0400,
   // Asks a window whether the input message that lParam points to (a TMsg)
   // asks to cancel: the answer is 1 or 0.
@@ -54,7 +58,7 @@ enum : uint32_t {
 // Messages the user makes: keys, the pointer, the close button.
 inline bool IsInputMessage(uint32_t message) {
   return (message >= WM_KEYDOWN && message <= WM_SYSCHAR) ||
-         (message >= WM_MOUSEMOVE && message <= WM_LBUTTONDBLCLK) || message == WM_CLOSE;
+         (message >= WM_MOUSEMOVE && message <= WM_RBUTTONUP) || message == WM_CLOSE;
 }
 
 // Virtual key codes.
@@ -75,7 +79,9 @@ enum : uint32_t {
   VK_DOWN = 0x28,
   VK_INSERT = 0x2D,
   VK_DELETE = 0x2E,
+  VK_APPS = 0x5D,  // the context menu key
   VK_F1 = 0x70,
+  VK_F10 = 0x79,
 };
 
 // Modifier bits carried in the high word of a key message's lParam (our own

@@ -18,9 +18,12 @@ class TBitmap;
 // How a top-level window stands to the others. A dialog has a caption and a
 // close button but no minimise button; an owned window stays above its
 // owner, goes with it, and has no task bar entry of its own.
+// A popup (a menu) has no frame, never takes the focus from its owner, and
+// while it shows every click comes to it, inside or outside its area.
 struct TNativeWindowRole {
   HWND owner = 0;
   bool dialog = false;
+  bool popup = false;
 };
 
 class TDisplayBackend {
@@ -40,6 +43,9 @@ class TDisplayBackend {
   // Icon images, largest first (e.g. 48, 32 and 16 pixels square).
   virtual void SetIcon(HWND window, const std::vector<const TBitmap*>& images) = 0;
   virtual void SetBounds(HWND window, const TRect& client_bounds) = 0;
+  // Where the client area's top left corner is on the screen now (the user
+  // or the window manager may have moved the window since SetBounds).
+  virtual TPoint ClientOrigin(HWND window) = 0;
   // Copies the dirty part of the client bitmap to the screen now.
   virtual void Present(HWND window, const TBitmap& client, const TRect& dirty) = 0;
 

@@ -115,6 +115,17 @@ void THeadlessDisplay::DoubleClick(HWND window, int x, int y) {
 }
 
 void THeadlessDisplay::MouseMove(HWND window, int x, int y) { Post(window, WM_MOUSEMOVE, 0, MakeLParam(x, y)); }
+TPoint THeadlessDisplay::ClientOrigin(HWND window) {
+  const Window* w = Find(window);
+  return w ? TPoint{w->bounds.Left, w->bounds.Top} : TPoint{0, 0};
+}
+
+void THeadlessDisplay::RightClick(HWND window, int x, int y) {
+  MouseMove(window, x, y);
+  Post(window, WM_RBUTTONDOWN, 0, MakeLParam(x, y));
+  Post(window, WM_RBUTTONUP, 0, MakeLParam(x, y));
+}
+
 void THeadlessDisplay::MouseDown(HWND window, int x, int y) { Post(window, WM_LBUTTONDOWN, 0, MakeLParam(x, y)); }
 void THeadlessDisplay::MouseUp(HWND window, int x, int y) { Post(window, WM_LBUTTONUP, 0, MakeLParam(x, y)); }
 

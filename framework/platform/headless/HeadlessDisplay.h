@@ -27,6 +27,7 @@ class THeadlessDisplay : public TDisplayBackend {
   void SetCaption(HWND window, const std::string& caption) override;
   void SetIcon(HWND window, const std::vector<const TBitmap*>& images) override;
   void SetBounds(HWND window, const TRect& client_bounds) override;
+  TPoint ClientOrigin(HWND window) override;
   void Present(HWND window, const TBitmap& client, const TRect& dirty) override;
   void DispatchNativeEvents(TMessageSink&) override {
     if (OnNativeEvents) OnNativeEvents();
@@ -48,6 +49,7 @@ class THeadlessDisplay : public TDisplayBackend {
   void MouseMove(HWND window, int x, int y);
   void MouseDown(HWND window, int x, int y);
   void MouseUp(HWND window, int x, int y);
+  void RightClick(HWND window, int x, int y);  // move, right button down and up
   // A key (VK_*) with MK_SHIFT / MK_CONTROL / MK_ALT: key down, then key up.
   void KeyPress(HWND window, uint32_t vk, uint32_t modifiers = 0);
   // WM_CHAR per byte.

@@ -5,7 +5,9 @@
 // position; Present by XPutImage of the client bitmap (ZPixmap, 24- or 32-bit
 // TrueColor), with a kept copy so Expose is answered without a repaint;
 // ButtonPress/Release and Motion -> WM_LBUTTON* (a quick second press in
-// place: WM_LBUTTONDBLCLK) / WM_MOUSEMOVE; KeyPress
+// place: WM_LBUTTONDBLCLK) / WM_RBUTTON* / WM_MOUSEMOVE; popups as
+// override-redirect windows holding a pointer grab, closed (WM_CANCELMODE)
+// when their owner loses the focus; KeyPress
 // through the input method (Xutf8LookupString, so any layout types) ->
 // WM_KEYDOWN plus WM_CHAR for printable cp1252 bytes; the CLIPBOARD selection
 // as clipboard text, read from its owner and owned for the text we copy
@@ -140,6 +142,7 @@ uint32_t VirtualKey(KeySym sym) {
     case XK_Control_R: return VK_CONTROL;
     case XK_Alt_L:
     case XK_Alt_R: return VK_MENU;
+    case XK_Menu: return VK_APPS;
     default: return 0;
   }
 }
@@ -207,7 +210,9 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     if (visible) {
       XMapRaised(display_, w->xwin);
       XMoveWindow(display_, w->xwin, w->bounds.Left, w->bounds.Top);
+      if (w->role.popup) GrabPointerFor(*w);
     } else {
+      if (w->role.popup) XUngrabPointer(display_, CurrentTime);
       XUnmapWindow(display_, w->xwin);
     }
     XFlush(display_);
@@ -243,6 +248,15 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     XMoveResizeWindow(display_, w->xwin, bounds.Left, bounds.Top, static_cast<unsigned>(std::max(1, bounds.Width())),
                       static_cast<unsigned>(std::max(1, bounds.Height())));
     XFlush(display_);
+  }
+
+  TPoint ClientOrigin(HWND window) override {
+    Win* w = Find(window);
+    if (!w) return {0, 0};
+    int x = w->bounds.Left, y = w->bounds.Top;
+    Window child = 0;
+    if (w->xwin) XTranslateCoordinates(display_, w->xwin, root_, 0, 0, &x, &y, &child);
+    return {x, y};
   }
 
   void Present(HWND window, const TBitmap& client, const TRect& dirty) override {
@@ -367,10 +381,12 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     attrs.background_pixel = BlackPixel(display_, screen_);
     attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                        KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+    // A popup is placed and stacked by us alone: no frame, no focus.
+    attrs.override_redirect = w.role.popup ? True : False;
     w.xwin = XCreateWindow(display_, root_, w.bounds.Left, w.bounds.Top,
                            static_cast<unsigned>(std::max(1, w.bounds.Width())),
                            static_cast<unsigned>(std::max(1, w.bounds.Height())), 0, CopyFromParent, InputOutput,
-                           CopyFromParent, CWBackPixel | CWEventMask, &attrs);
+                           CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &attrs);
     XSetWMProtocols(display_, w.xwin, &wm_delete_, 1);
     w.gc = XCreateGC(display_, w.xwin, 0, nullptr);
     if (im_)
@@ -383,10 +399,24 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     XFlush(display_);
   }
 
+  // A popup takes every click while it shows, so that a click anywhere
+  // else reaches it (outside its area) and closes it. The window is viewable
+  // once the server has handled the map.
+  void GrabPointerFor(const Win& w) {
+    XSync(display_, False);
+    constexpr unsigned kMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      int status = XGrabPointer(display_, w.xwin, True, kMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+      if (status != AlreadyGrabbed && status != GrabNotViewable && status != GrabFrozen) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
   // An owned window is transient for its owner, so that the window manager
   // keeps it above the owner; a dialog is typed as one and offers moving and
   // closing only (no minimise, no maximise).
   void ApplyRole(Win& w) {
+    if (w.role.popup) return;
     if (Win* owner = Find(w.role.owner); owner && owner->xwin) XSetTransientForHint(display_, w.xwin, owner->xwin);
     if (!w.role.dialog) return;
     Atom type = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
@@ -536,12 +566,17 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
         XFlush(display_);
         break;
       case ButtonPress:
-      case ButtonRelease:
+      case ButtonRelease: {
         if (PassToDialog(hwnd)) break;
-        if (ev.xbutton.button != Button1) break;
-        app.PostMessage(hwnd, ev.type == ButtonPress ? PressMessage(hwnd, ev.xbutton) : WM_LBUTTONUP,
-                        Modifiers(ev.xbutton.state), MakeLParam(ev.xbutton.x, ev.xbutton.y));
+        uint32_t message = 0;
+        if (ev.xbutton.button == Button1)
+          message = ev.type == ButtonPress ? PressMessage(hwnd, ev.xbutton) : WM_LBUTTONUP;
+        else if (ev.xbutton.button == Button3)
+          message = ev.type == ButtonPress ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        if (message)
+          app.PostMessage(hwnd, message, Modifiers(ev.xbutton.state), MakeLParam(ev.xbutton.x, ev.xbutton.y));
         break;
+      }
       case MotionNotify:
         app.PostMessage(hwnd, WM_MOUSEMOVE, Modifiers(ev.xmotion.state), MakeLParam(ev.xmotion.x, ev.xmotion.y));
         break;
@@ -579,6 +614,10 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
         break;
       case FocusOut:
         if (w.ic) XUnsetICFocus(w.ic);
+        // The user went to another window: an open popup of this one closes.
+        if (ev.xfocus.mode == NotifyNormal || ev.xfocus.mode == NotifyWhileGrabbed)
+          for (auto& [handle, p] : windows_)
+            if (p.role.popup && p.visible && p.role.owner == hwnd) app.PostMessage(handle, WM_CANCELMODE, 0, 0);
         break;
       default:
         break;

@@ -7,7 +7,7 @@
 // AdjustWindowRectEx); Present by SetDIBitsToDevice of the changed rectangle,
 // with a kept copy of the client pixels so WM_PAINT is answered without a
 // repaint of the form; WM_CLOSE -> the framework's WM_CLOSE; mouse and keys ->
-// WM_LBUTTON* (double clicks too) / WM_MOUSEMOVE / WM_KEYDOWN / WM_KEYUP with our modifier bits,
+// WM_LBUTTON* (double clicks too) / WM_RBUTTON* / WM_MOUSEMOVE / WM_KEYDOWN / WM_KEYUP with our modifier bits,
 // WM_CHAR as cp1252 bytes; caption and clipboard through UTF-16; icons from
 // the form's bitmaps; the window handle as the native id, and another copy's
 // window asked to come to the foreground. The native message queue is drained
@@ -78,6 +78,8 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBO
 constexpr DWORD kExStyle = 0;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
+constexpr DWORD kPopupStyle = WS_POPUP;
+constexpr DWORD kPopupExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
 constexpr wchar_t kClassName[] = L"UpgradeWizardForm";
 
 uint32_t Modifiers() {
@@ -88,10 +90,17 @@ uint32_t Modifiers() {
   return mk;
 }
 
+DWORD StyleOf(const TNativeWindowRole& role) {
+  return role.popup ? kPopupStyle : role.dialog ? kDialogStyle : kStyle;
+}
+DWORD ExStyleOf(const TNativeWindowRole& role) {
+  return role.popup ? kPopupExStyle : role.dialog ? kDialogExStyle : kExStyle;
+}
+
 // The outer rectangle of a window whose client area is `client`.
-RECT Frame(const TRect& client, bool dialog) {
+RECT Frame(const TRect& client, const TNativeWindowRole& role) {
   RECT r{client.Left, client.Top, client.Right, client.Bottom};
-  ::AdjustWindowRectEx(&r, dialog ? kDialogStyle : kStyle, FALSE, dialog ? kDialogExStyle : kExStyle);
+  ::AdjustWindowRectEx(&r, StyleOf(role), FALSE, ExStyleOf(role));
   return r;
 }
 
@@ -177,17 +186,17 @@ class TWin32Display : public TDisplayBackend {
 
   void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption,
                           const TNativeWindowRole& role) override {
-    RECT r = Frame(client_bounds, role.dialog);
+    RECT r = Frame(client_bounds, role);
     ::HWND owner = NativeOf(role.owner);
-    ::HWND native = ::CreateWindowExW(role.dialog ? kDialogExStyle : kExStyle, kClassName,
-                                      win32::Wide(caption, win32::kFormCodePage).c_str(),
-                                      role.dialog ? kDialogStyle : kStyle, r.left, r.top, r.right - r.left,
-                                      r.bottom - r.top, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::HWND native = ::CreateWindowExW(ExStyleOf(role), kClassName, win32::Wide(caption, win32::kFormCodePage).c_str(),
+                                      StyleOf(role), r.left, r.top, r.right - r.left, r.bottom - r.top, owner,
+                                      nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!native) return;
     ::SetWindowLongPtrW(native, GWLP_USERDATA, static_cast<LONG_PTR>(window));
     Win& w = windows_[window];
     w.native = native;
     w.dialog = role.dialog;
+    w.role = role;
     w.owner = owner;
   }
 
@@ -204,6 +213,10 @@ class TWin32Display : public TDisplayBackend {
     // The owner comes back before the dialog goes, so that the system
     // activates it and not another program's window.
     if (w->dialog && w->owner && !visible) ::EnableWindow(w->owner, TRUE);
+    if (w->role.popup) {
+      ShowPopup(*w, visible);
+      return;
+    }
     ::ShowWindow(w->native, visible ? SW_SHOWNORMAL : SW_HIDE);
     if (!visible) return;
     if (w->dialog && w->owner) ::EnableWindow(w->owner, FALSE);
@@ -228,9 +241,15 @@ class TWin32Display : public TDisplayBackend {
   void SetBounds(HWND window, const TRect& client_bounds) override {
     Win* w = Find(window);
     if (!w) return;
-    RECT r = Frame(client_bounds, w->dialog);
+    RECT r = Frame(client_bounds, w->role);
     ::SetWindowPos(w->native, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  TPoint ClientOrigin(HWND window) override {
+    POINT origin{0, 0};
+    if (Win* w = Find(window)) ::ClientToScreen(w->native, &origin);
+    return {origin.x, origin.y};
   }
 
   void Present(HWND window, const TBitmap& client, const TRect& dirty) override {
@@ -303,11 +322,17 @@ class TWin32Display : public TDisplayBackend {
     return w ? w->native : nullptr;
   }
 
+  bool IsPopup(HWND window) {
+    Win* w = Find(window);
+    return w && w->role.popup;
+  }
+
  private:
   struct Win {
     ::HWND native = nullptr;
     ::HWND owner = nullptr;
     bool dialog = false;
+    TNativeWindowRole role;
     HICON big_icon = nullptr;
     HICON small_icon = nullptr;
     TBitmap kept;
@@ -332,6 +357,33 @@ class TWin32Display : public TDisplayBackend {
     }
     ReleaseIcons(w);
     w.native = nullptr;
+  }
+
+  // A popup shows without taking the activation from its owner and holds
+  // the mouse, so that a click anywhere else comes to it and closes it.
+  static void ShowPopup(Win& w, bool visible) {
+    if (!visible) {
+      if (::GetCapture() == w.native) ::ReleaseCapture();
+      ::ShowWindow(w.native, SW_HIDE);
+      return;
+    }
+    ::ShowWindow(w.native, SW_SHOWNOACTIVATE);  // topmost by its style
+    ::SetCapture(w.native);
+  }
+
+  static void TrackLeave(::HWND native) {
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof(track);
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = native;
+    ::TrackMouseEvent(&track);
+  }
+
+  // The owner went to the background: its popups close.
+  void CancelPopupsOf(HWND owner) {
+    for (auto& [handle, p] : windows_)
+      if (p.role.popup && p.role.owner == owner && p.native && ::IsWindowVisible(p.native))
+        PostToFramework(handle, WM_CANCELMODE, 0, 0);
   }
 
   // Copies the dirty part of the kept pixels to the screen.
@@ -377,12 +429,34 @@ class TWin32Display : public TDisplayBackend {
       case WM_CLOSE:
         PostToFramework(window, WM_CLOSE, 0, 0);
         return 0;
+      case WM_MOUSEACTIVATE:
+        if (IsPopup(window)) return MA_NOACTIVATE;
+        break;
+      case WM_ACTIVATE:
+        if (LOWORD(wparam) == WA_INACTIVE) CancelPopupsOf(window);
+        break;
+      case WM_CAPTURECHANGED:
+        // Another window took the mouse from an open popup.
+        if (IsPopup(window) && reinterpret_cast<::HWND>(lparam) != native && ::IsWindowVisible(native))
+          PostToFramework(window, WM_CANCELMODE, 0, 0);
+        return 0;
+      case WM_MOUSELEAVE:
+        // Nothing of the form is under the pointer any more.
+        PostToFramework(window, WM_MOUSEMOVE, Modifiers(), MakeLParam(-1, -1));
+        return 0;
       case WM_MOUSEMOVE:
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
-      case WM_LBUTTONUP: {
-        if (message != WM_LBUTTONUP) ::SetCapture(native);
-        if (message == WM_LBUTTONUP) ::ReleaseCapture();
+      case WM_LBUTTONUP:
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONUP: {
+        // A popup holds the mouse for as long as it shows; another window
+        // for a drag only, and learns when the pointer leaves it.
+        if (!IsPopup(window)) {
+          if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) ::SetCapture(native);
+          if (message == WM_LBUTTONUP) ::ReleaseCapture();
+          if (message == WM_MOUSEMOVE) TrackLeave(native);
+        }
         int x = static_cast<int16_t>(LOWORD(lparam)), y = static_cast<int16_t>(HIWORD(lparam));
         PostToFramework(window, message, Modifiers(), MakeLParam(x, y));
         return 0;

@@ -175,5 +175,43 @@ TEST_F(X11Test, NoDisplayGivesNullWithAReason) {
   EXPECT_EQ(error, "Cannot open the X display \":999\"");
 }
 
+// The edit box's context menu on a real server: the right button opens it,
+// the window's keys work it, and a click anywhere else closes it and lets
+// the mouse go again.
+TEST_F(X11Test, ContextMenuTakesTheWindowsKeysAndAClickElsewhereClosesIt) {
+  ASSERT_TRUE(testsupport::TXvfb::Installed("xdotool")) << "xdotool is missing: run scripts/setup";
+  auto* form = Create<TForm>(Application);
+  form->SetCaption("X11 Menu Form");
+  form->SetBounds(0, 0, 300, 100);
+  auto* edit = Create<TEdit>(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 250, 21);
+  edit->SetText("alpha beta");
+  form->Show();
+  std::string window = FindWindow("X11 Menu Form");
+  ASSERT_FALSE(window.empty());
+  edit->SetFocus();
+  edit->SetSelStart(3);
+  auto user = [&](const std::string& script) {
+    return std::async(std::launch::async, [this, script] { return Shell("DISPLAY=" + xvfb_->Name() + " sh -c '" + script + "'"); });
+  };
+  // "a" is Select All's letter.
+  auto keys = user("xdotool mousemove --window " + window + " 40 20 click 3; sleep 0.5; xdotool key --window " +
+                   window + " a");
+  EXPECT_TRUE(PumpUntil([&] { return edit->SelLength() == 10; })) << edit->SelLength();
+  keys.get();
+
+  // Closed by the click elsewhere, the menu no longer takes the keys: "b"
+  // is typed (Escape would close it if it were still open). Then a click
+  // reaches the box again.
+  edit->SetSelStart(3);
+  auto away = user("xdotool mousemove --window " + window + " 40 20 click 3; sleep 0.5; xdotool mousemove 600 400 click 1; "
+                   "sleep 0.3; xdotool key --window " + window + " b; xdotool key --window " + window +
+                   " Escape; sleep 0.3; xdotool mousemove --window " + window + " 14 20 click 1; sleep 0.3; "
+                   "xdotool key --window " + window + " c");
+  EXPECT_TRUE(PumpUntil([&] { return edit->Text() == "calpbha beta"; })) << edit->Text();
+  away.get();
+}
+
 }  // namespace
 }  // namespace fw::test
