@@ -26,19 +26,6 @@ bool IsPress(uint32_t message) {
   return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN;
 }
 
-// The letter after a single "&" ("&&" is a plain "&"), upper case; 0: none.
-char AcceleratorOf(const std::string& caption) {
-  for (size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != '&') continue;
-    if (caption[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(caption[i + 1])));
-  }
-  return 0;
-}
-
 }  // namespace
 
 TPopupMenu::TPopupMenu(TCustomForm& owner_form) : TCustomForm(nullptr), owner_form_(owner_form) {
@@ -217,7 +204,7 @@ void TPopupMenu::CharTyped(char key) {
   char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
   std::vector<int> matches;
   for (int i = 0; i < ItemCount(); ++i)
-    if (items_[static_cast<size_t>(i)].enabled && AcceleratorOf(items_[static_cast<size_t>(i)].caption) == upper)
+    if (items_[static_cast<size_t>(i)].enabled && AccelChar(items_[static_cast<size_t>(i)].caption) == upper)
       matches.push_back(i);
   if (matches.empty()) return;
   if (matches.size() == 1) {
