@@ -6,25 +6,20 @@
 // usage: a11y-client [--box] dump
 //        a11y-client [--box] do NAME
 //        a11y-client [--box] wait ROLE NAME [STATE] [SECONDS]
-//        a11y-client colours FILE.reg
 // dump prints one line per element, the client area first:
 //   role|name|value|states|shortcut|default action
-// (roles: client dialog text button radio edit progress; states: the words
+// (line breaks in texts as \n; roles: client dialog text button radio edit
+// progress; states: the words
 // unavailable focused focusable checked default readonly, comma-separated).
 // do runs the default action of the first element named NAME. wait prints
 // the line of the first element with ROLE and NAME (and STATE among its
 // states) once there is one, polling up to SECONDS (default 10).
-// --box: the box over the wizard instead of the wizard's window. colours
-// sets the session's system colours, in the order of their indices, from a
-// file of e2e-colour-pages ("Name"="R G B" lines), as the control panel
-// does: every window hears WM_SYSCOLORCHANGE.
+// --box: the box over the wizard instead of the wizard's window.
 // Exit status 0 when done, 1 when not found or refused, 2 on bad usage.
 #include <windows.h>
 #include <oleacc.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,7 +121,17 @@ std::string StateWords(long state) {
 struct Element {
   long id;
   std::string role, name, value, states, shortcut, action;
-  std::string Line() const { return role + "|" + name + "|" + value + "|" + states + "|" + shortcut + "|" + action; }
+  std::string Line() const {
+    return role + "|" + OneLine(name) + "|" + OneLine(value) + "|" + states + "|" + shortcut + "|" + action;
+  }
+  static std::string OneLine(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '\r') continue;
+      out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    return out;
+  }
 };
 
 // The client area and its children, as the object reports them now.
@@ -211,27 +216,6 @@ int Wait(bool box, const std::string& role, const std::string& name, const std::
   return 1;
 }
 
-int Colours(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<INT> indices;
-  std::vector<COLORREF> values;
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t eq = line.find("\"=\"");
-    if (line.empty() || line[0] != '"' || eq == std::string::npos) continue;
-    std::istringstream rgb(line.substr(eq + 3));
-    int r = 0, g = 0, b = 0;
-    if (!(rgb >> r >> g >> b)) continue;
-    indices.push_back(static_cast<INT>(indices.size()));
-    values.push_back(RGB(r, g, b));
-  }
-  if (values.empty() || !::SetSysColors(static_cast<int>(values.size()), indices.data(), values.data())) {
-    std::fprintf(stderr, "a11y-client: no colours set from %s\n", path.c_str());
-    return 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,7 +226,6 @@ int main(int argc, char** argv) {
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int status = 2;
   if (args[0] == "dump" && args.size() == 1) status = Dump(box);
-  if (args[0] == "colours" && args.size() == 2) status = Colours(args[1]);
   if (args[0] == "do" && args.size() == 2) status = Do(box, args[1]);
   if (args[0] == "wait" && args.size() >= 3 && args.size() <= 5)
     status = Wait(box, args[1], args[2], args.size() > 3 ? args[3] : "", args.size() > 4 ? std::stod(args[4]) : 10);

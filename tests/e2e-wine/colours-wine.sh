@@ -1,28 +1,25 @@
 #!/usr/bin/env bash
-# The user's colours on the real Windows program under Wine: the prefix gets
-# a colour scheme (e2e-colour-pages writes each as a .reg file, with the
-# welcome page drawn headless in it), the program starts, and its window
-# must show that page, exactly or within one level per channel:
-#   user           set in the prefix's registry before the program starts
-#   high-contrast  set while it runs (the client's SetSysColors: the system
-#                  sends WM_SYSCOLORCHANGE), so the window follows the change
-#   classic        set back while it runs
+# The user's colours on the real Windows program under Wine: the prefix's
+# registry gets a colour scheme (e2e-colour-pages writes each as a .reg
+# file, with the welcome page drawn headless in it), the program starts,
+# and its window must show that page, exactly or within one level per
+# channel. The schemes: user (another face, window, text and highlight), a
+# high-contrast scheme's colours, and classic again.
 # (Wine 8 keeps the high-contrast flag off and refuses to set it, so the
 # pictures stay there; the flag's own look is tested headless.)
 #
-# usage: colours-wine.sh --exe WIZARD.EXE --client A11Y-CLIENT.EXE
-#          --colour-pages PROGRAM --compare PROGRAM [--failed DIR] [--ns SUFFIX]
+# usage: colours-wine.sh --exe WIZARD.EXE --colour-pages PROGRAM
+#          --compare PROGRAM [--failed DIR] [--ns SUFFIX]
 # Needs root (namespaces: the program's sockets stay in their own).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../e2e/walk-x11.sh
 . "$here/../e2e/walk-x11.sh"
 
-exe="" client="" colour_pages="" compare="" failed="" suffix="c$$"
+exe="" colour_pages="" compare="" failed="" suffix="c$$"
 while [ $# -gt 0 ]; do
   case "$1" in
     --exe) exe=$2; shift 2 ;;
-    --client) client=$2; shift 2 ;;
     --colour-pages) colour_pages=$2; shift 2 ;;
     --compare) compare=$2; shift 2 ;;
     --failed) failed=$2; shift 2 ;;
@@ -30,11 +27,11 @@ while [ $# -gt 0 ]; do
     *) echo "colours-wine: unknown option $1" >&2; exit 2 ;;
   esac
 done
-[ -f "$exe" ] && [ -f "$client" ] || { echo "colours-wine: --exe and --client must name Windows programs" >&2; exit 2; }
+[ -f "$exe" ] || { echo "colours-wine: --exe must name the Windows program" >&2; exit 2; }
 [ -x "$colour_pages" ] && [ -x "$compare" ] || { echo "colours-wine: missing the Linux build's tools" >&2; exit 2; }
 [ "$(id -u)" = 0 ] || { echo "colours-wine: needs root, for the network namespaces" >&2; exit 2; }
 command -v wine >/dev/null && command -v wineserver >/dev/null || { echo "colours-wine: Wine is not installed" >&2; exit 2; }
-exe=$(realpath "$exe") client=$(realpath "$client") colour_pages=$(realpath "$colour_pages") compare=$(realpath "$compare")
+exe=$(realpath "$exe") colour_pages=$(realpath "$colour_pages") compare=$(realpath "$compare")
 [ -z "$failed" ] || failed=$(realpath -m "$failed")
 
 walk_setup colours-wine "$suffix"
@@ -50,16 +47,25 @@ ip netns exec "$NETNS_PC" wineserver -p
 ip netns exec "$NETNS_PC" wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(cat "$work/wineboot.log")"
 (cd "$work/ref" && "$colour_pages" "$work/ref") || fail "the headless colour pages failed"
 
-# The registry's colours are read when the prefix's server starts.
-ip netns exec "$NETNS_PC" wine regedit /S "$(winepath -w "$work/ref/user.reg")" || fail "regedit failed"
-wineserver -k || true; wineserver -w || true
-ip netns exec "$NETNS_PC" wineserver -p
-
-walk_case "$work/colours"
-ip netns exec "$NETNS_PC" env DISPLAY="$DISPLAY" sh -c 'cd "$1" && exec wine "$2"' walk "$walk_dir/pc" "$(walk_exe)" \
-  >"$walk_dir/wizard.log" 2>&1 &
-wizard=$!
-walk_window
+# start_in NAME: the program, started in a prefix whose registry has the
+# scheme NAME. A Wine process reads the colours once (SetSysColors from
+# another process sends the others WM_SYSCOLORCHANGE, but their
+# GetSysColor keeps the old colours), so each scheme gets a fresh server
+# and program.
+start_in() {
+  # The server goes, and with it the program started before.
+  wineserver -k || true; wineserver -w || true
+  [ -z "$wizard" ] || { wait "$wizard" 2>/dev/null || true; wizard=""; }
+  ip netns exec "$NETNS_PC" wineserver -p
+  ip netns exec "$NETNS_PC" wine regedit /S "$(winepath -w "$work/ref/$1.reg")" || fail "regedit failed"
+  wineserver -k || true; wineserver -w || true
+  ip netns exec "$NETNS_PC" wineserver -p
+  walk_case "$work/$1"
+  ip netns exec "$NETNS_PC" env DISPLAY="$DISPLAY" sh -c 'cd "$1" && exec wine "$2"' walk "$walk_dir/pc" \
+    "$(walk_exe)" >"$walk_dir/wizard.log" 2>&1 &
+  wizard=$!
+  walk_window
+}
 
 # expect_scheme NAME: the window shows the welcome page in scheme NAME.
 expect_scheme() {
@@ -80,13 +86,7 @@ expect_scheme() {
   fi
   fail "the window does not show the welcome page in the $1 colours: ${verdict:-no picture of the window}"
 }
-set_colours() {  # set_colours NAME: the scheme's colours for the running session
-  ip netns exec "$NETNS_PC" env DISPLAY="$DISPLAY" wine "$client" colours "$(winepath -w "$work/ref/$1.reg")" \
-    2>>"$work/client.log" >/dev/null || fail "setting the $1 colours failed: $(cat "$work/client.log")"
-}
-
-expect_scheme user
-set_colours high-contrast
-expect_scheme high-contrast
-set_colours classic
-expect_scheme classic
+for scheme in user high-contrast classic; do
+  start_in "$scheme"
+  expect_scheme "$scheme"
+done
