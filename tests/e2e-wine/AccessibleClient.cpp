@@ -6,6 +6,7 @@
 // usage: a11y-client [--box] dump
 //        a11y-client [--box] do NAME
 //        a11y-client [--box] wait ROLE NAME [STATE] [SECONDS]
+//        a11y-client listen SECONDS
 // dump prints one line per element, the client area first:
 //   role|name|value|states|shortcut|default action
 // (line breaks in texts as \n; roles: client dialog text button radio edit
@@ -14,6 +15,10 @@
 // do runs the default action of the first element named NAME. wait prints
 // the line of the first element with ROLE and NAME (and STATE among its
 // states) once there is one, polling up to SECONDS (default 10).
+// listen prints, for SECONDS, the events the wizard's windows raise, one a
+// line as a reader's hook gets them ("focus 5", "valuechange 12", "reorder
+// 0", "statechange 3", "namechange 2", "dialogstart 0": the event, the
+// child id), and "listening" first, once the hook is set.
 // --box: the box over the wizard instead of the wizard's window.
 // Exit status 0 when done, 1 when not found or refused, 2 on bad usage.
 #include <windows.h>
@@ -216,6 +221,45 @@ int Wait(bool box, const std::string& role, const std::string& name, const std::
   return 1;
 }
 
+const char* EventWord(DWORD event) {
+  switch (event) {
+    case EVENT_OBJECT_FOCUS: return "focus";
+    case EVENT_OBJECT_VALUECHANGE: return "valuechange";
+    case EVENT_OBJECT_STATECHANGE: return "statechange";
+    case EVENT_OBJECT_NAMECHANGE: return "namechange";
+    case EVENT_OBJECT_REORDER: return "reorder";
+    case EVENT_SYSTEM_DIALOGSTART: return "dialogstart";
+    default: return nullptr;
+  }
+}
+
+void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  wchar_t type[64] = {};
+  if (!window || !::GetClassNameW(window, type, 64) || std::wstring(type) != L"UpgradeWizardForm") return;
+  const char* word = EventWord(event);
+  const bool ours = object == static_cast<LONG>(OBJID_CLIENT) ||
+                    (event == EVENT_SYSTEM_DIALOGSTART && object == static_cast<LONG>(OBJID_WINDOW));
+  if (!word || !ours) return;
+  std::printf("%s %ld\n", word, child);
+  std::fflush(stdout);
+}
+
+int Listen(double seconds) {
+  HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, &Heard, 0, 0,
+                                         WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  if (!hook) return 1;
+  std::printf("listening\n");
+  std::fflush(stdout);
+  const DWORD deadline = ::GetTickCount() + static_cast<DWORD>(seconds * 1000);
+  while (static_cast<LONG>(::GetTickCount() - deadline) < 0) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  }
+  ::UnhookWinEvent(hook);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +270,7 @@ int main(int argc, char** argv) {
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int status = 2;
   if (args[0] == "dump" && args.size() == 1) status = Dump(box);
+  if (args[0] == "listen" && args.size() == 2) status = Listen(std::stod(args[1]));
   if (args[0] == "do" && args.size() == 2) status = Do(box, args[1]);
   if (args[0] == "wait" && args.size() >= 3 && args.size() <= 5)
     status = Wait(box, args[1], args[2], args.size() > 3 ? args[3] : "", args.size() > 4 ? std::stod(args[4]) : 10);

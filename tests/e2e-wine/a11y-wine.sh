@@ -14,6 +14,9 @@
 #   transfer     the progress bar's value, a percentage; the upload stalls
 #                (the modem stops answering) and its error box is a dialog
 #                with a text and an OK button, whose default action closes it
+# Meanwhile a reader's out-of-context event hook (the client's listen) must
+# hear the page changes (reorder), focus, state and value changes, and the
+# box's dialog start.
 # The wizard runs in the "pc" namespace and the simulated modem (the Linux
 # build) at 10.1.1.1 in the "modem" namespace of scripts/lib/netns.sh, in a
 # fresh Wine prefix and a private Xvfb.
@@ -85,6 +88,13 @@ absent() {
   if echo "$tree" | grep -qE "$1"; then fail "$2: $(echo "$tree" | grep -E "$1")"; fi
 }
 
+# A reader's hook hears the events of the whole walk.
+ip netns exec "$NETNS_PC" env DISPLAY="$DISPLAY" wine "$client" listen 200 2>>"$work/client.log" |
+  sed -u 's/\r$//' >"$work/events" &
+listener=$!
+for _ in $(seq 100); do grep -q '^listening$' "$work/events" 2>/dev/null && break; sleep 0.1; done
+grep -q '^listening$' "$work/events" || fail "the client's event hook did not start: $(cat "$work/client.log")"
+
 echo "== welcome" >&2
 expect client "Orvane Vexmor Firmware Upgrade Software" >/dev/null
 expect text "Welcome" >/dev/null
@@ -131,4 +141,13 @@ echo "$tree" | grep -q '^text|.' || fail "the box has no text"
 reader --box do OK >/dev/null || fail "OK's default action failed: $(cat "$work/client.log")"
 for _ in $(seq 50); do reader --box dump >/dev/null 2>&1 || break; sleep 0.1; done
 if reader --box dump >/dev/null 2>&1; then fail "the box stayed after OK's default action"; fi
-echo "screen reader walk: every page read, the actions done"
+# heard EVENT: the hook heard at least one EVENT of the wizard's windows.
+heard() { grep -q "^$1 " "$work/events" || fail "the reader's hook heard no $1 event: $(sort "$work/events" | uniq -c)"; }
+heard reorder      # the pages
+heard focus        # the radio items, the address box
+heard statechange  # checked items, Next unavailable while probing
+heard valuechange  # the typed address, the progress bar
+heard dialogstart  # the error box
+echo "events heard: $(grep -v '^listening$' "$work/events" | cut -d' ' -f1 | sort | uniq -c | tr -s ' \n' ' ')" >&2
+kill "$listener" 2>/dev/null || true
+echo "screen reader walk: every page read, the actions done, the events heard"
