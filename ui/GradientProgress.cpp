@@ -299,7 +299,25 @@ void TGradientProgress::DrawLabel(fw::TCanvas& canvas, int width, int height) {
   int x = std::max(0, ((text_centered_ ? width : fill_width_) - size.cx) / 2);
   int y = std::max(0, (height - size.cy) / 2);
   canvas.Brush().Style = fw::TBrushStyle::bsClear;
+  if (!fw::HighContrast()) {
+    canvas.TextOut(x, y, text);
+    return;
+  }
+  // Over the highlight fill the text takes the highlight's text colour, as
+  // selected text does; beside it, the bar's own.
+  fw::TFont over_fill = Font();
+  over_fill.OnChange = nullptr;
+  over_fill.SetColor(fw::clHighlightText);
+  canvas.Save();
+  canvas.IntersectClipRect(fw::Rect(0, 0, fill_width_ + 1, height));
+  fw::UseFont(canvas, over_fill);
   canvas.TextOut(x, y, text);
+  canvas.Restore();
+  canvas.Save();
+  canvas.IntersectClipRect(fw::Rect(fill_width_ + 1, 0, width, height));
+  fw::UseFont(canvas, Font());
+  canvas.TextOut(x, y, text);
+  canvas.Restore();
 }
 
 void TGradientProgress::DrawBorder(fw::TCanvas& canvas, int width, int height) {

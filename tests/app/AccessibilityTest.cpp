@@ -225,11 +225,32 @@ TEST_F(UserColours, HighContrastPaintsPlainSystemColours) {
   GoToPage(TUpgradePage::Transfer);
   const fw::TColor black = fw::RGB(0, 0, 0), white = fw::RGB(255, 255, 255), cyan = fw::RGB(0, 255, 255);
   Apply({{fw::clBtnFace, black}, {fw::clWindow, black}, {fw::clWindowText, white}, {fw::clBtnText, white},
-         {fw::clHighlight, cyan}},
+         {fw::clHighlight, cyan}, {fw::clHighlightText, fw::RGB(0, 0, 0x80)}},
         true);
   // The bar's fill is the highlight, not a gradient; the logo in the header
   // gives way to the band's colour.
   for (int i : {3, 20, 35}) EXPECT_EQ(Pixel(81 + i, 296), 0x00FFFFu) << i;
+  // The percentage keeps the user's contrast: highlight text on the fill,
+  // window text beside it (a half-full bar has its "50%" across both).
+  form_->ProgressBar->SetPosition(50);
+  Pump();
+  const int fill_end = 81 + form_->ProgressBar->FillWidth();
+  int ink_on_fill = 0, ink_beside = 0, wrong = 0;
+  for (int y = 283; y < 310; ++y)
+    for (int x = 83; x < 446; ++x) {
+      const uint32_t p = Pixel(x, y);
+      const uint32_t r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (x < fill_end && p != 0x00FFFFu) {
+        ++ink_on_fill;
+        wrong += r != 0;  // navy smoothed into cyan; white would bring red
+      } else if (x >= fill_end && p != 0) {
+        ++ink_beside;
+        wrong += r != g || g != b;  // white smoothed into black: greys only
+      }
+    }
+  EXPECT_GT(ink_on_fill, 10);
+  EXPECT_GT(ink_beside, 10);
+  EXPECT_EQ(wrong, 0);
   for (int y = 16; y < 16 + 33; y += 4)
     for (int x = 448; x < 448 + 65; x += 4) ASSERT_EQ(Pixel(x, y), 0u) << x << "," << y;
   // Back to the classic scheme: the gradient and the logo return.
