@@ -36,7 +36,7 @@ struct TAccessibleElement {
 // Element 0 is the window's client area; the others are its children.
 using TAccessibleElements = std::vector<TAccessibleElement>;
 
-enum class TAccessibleEvent { Focus, ValueChange, StateChange, NameChange, Reorder, DialogStart, Alert };
+enum class TAccessibleEvent { Focus, ValueChange, StateChange, NameChange, Reorder, DialogStart };
 
 // Answers for one window; the backend asks it while a client reads the tree.
 class TAccessibleSource {

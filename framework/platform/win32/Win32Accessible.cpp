@@ -291,7 +291,6 @@ DWORD WinEventOf(TAccessibleEvent event) {
     case TAccessibleEvent::NameChange: return EVENT_OBJECT_NAMECHANGE;
     case TAccessibleEvent::Reorder: return EVENT_OBJECT_REORDER;
     case TAccessibleEvent::DialogStart: return EVENT_SYSTEM_DIALOGSTART;
-    case TAccessibleEvent::Alert: return EVENT_SYSTEM_ALERT;
   }
   return EVENT_OBJECT_REORDER;
 }
@@ -316,7 +315,7 @@ bool AnswerGetObject(HWND__* native, uintptr_t wparam, intptr_t lparam, intptr_t
 }
 
 void RaiseAccessibleEvent(HWND__* native, TAccessibleEvent event, int element) {
-  const bool system = event == TAccessibleEvent::DialogStart || event == TAccessibleEvent::Alert;
+  const bool system = event == TAccessibleEvent::DialogStart;
   ::NotifyWinEvent(WinEventOf(event), native, system ? OBJID_WINDOW : OBJID_CLIENT,
                    element == 0 ? CHILDID_SELF : element);
 }
