@@ -1,5 +1,6 @@
 #include "ui/GradientProgress.h"
 
+#include "framework/controls/AccessibleTree.h"
 #include <algorithm>
 #include <cmath>
 
@@ -84,14 +85,14 @@ void TGradientProgress::Invalidated() {
 void TGradientProgress::SetStartColor(fw::TColor value) {
   if (value == start_color_) return;
   start_color_ = value;
-  start_rgb_ = fw::ColorToRGB(value);
+  ResolveColors();
   Invalidated();
 }
 
 void TGradientProgress::SetEndColor(fw::TColor value) {
   if (value == end_color_) return;
   end_color_ = value;
-  end_rgb_ = fw::ColorToRGB(value);
+  ResolveColors();
   Invalidated();
 }
 
@@ -128,6 +129,17 @@ void TGradientProgress::SetBorderStyle(TProgressBorderStyle value) {
 }
 
 void TGradientProgress::ColorChanged() { Invalidated(); }
+
+void TGradientProgress::SysColorChange() {
+  ResolveColors();
+  Invalidated();
+}
+
+// In high contrast the bar is one plain highlight, as the system's own bar.
+void TGradientProgress::ResolveColors() {
+  start_rgb_ = fw::ColorToRGB(fw::HighContrast() ? fw::clHighlight : start_color_);
+  end_rgb_ = fw::ColorToRGB(fw::HighContrast() ? fw::clHighlight : end_color_);
+}
 
 void TGradientProgress::FontChanged() {
   fw::UseFont(bitmap_.Canvas(), Font());
@@ -287,7 +299,25 @@ void TGradientProgress::DrawLabel(fw::TCanvas& canvas, int width, int height) {
   int x = std::max(0, ((text_centered_ ? width : fill_width_) - size.cx) / 2);
   int y = std::max(0, (height - size.cy) / 2);
   canvas.Brush().Style = fw::TBrushStyle::bsClear;
+  if (!fw::HighContrast()) {
+    canvas.TextOut(x, y, text);
+    return;
+  }
+  // Over the highlight fill the text takes the highlight's text colour, as
+  // selected text does; beside it, the bar's own.
+  fw::TFont over_fill = Font();
+  over_fill.OnChange = nullptr;
+  over_fill.SetColor(fw::clHighlightText);
+  canvas.Save();
+  canvas.IntersectClipRect(fw::Rect(0, 0, fill_width_ + 1, height));
+  fw::UseFont(canvas, over_fill);
   canvas.TextOut(x, y, text);
+  canvas.Restore();
+  canvas.Save();
+  canvas.IntersectClipRect(fw::Rect(fill_width_ + 1, 0, width, height));
+  fw::UseFont(canvas, Font());
+  canvas.TextOut(x, y, text);
+  canvas.Restore();
 }
 
 void TGradientProgress::DrawBorder(fw::TCanvas& canvas, int width, int height) {
@@ -315,6 +345,14 @@ void TGradientProgress::Paint(fw::TCanvas& canvas) {
   }
   if (width < 3 || height < 3) return;
   canvas.CopyRect(fw::Rect(0, 0, width, height), bitmap_, fw::Rect(0, 0, width, height));
+}
+
+void TGradientProgress::DescribeAccessible(fw::TAccessibleBuilder& out) {
+  fw::TAccessibleElement bar;
+  bar.role = fw::TAccessibleRole::ProgressBar;
+  bar.value = std::to_string(Percent()) + "%";
+  bar.state = out.CommonState(*this);
+  out.Add(*this, std::move(bar));
 }
 
 }  // namespace ui

@@ -53,6 +53,8 @@ class TGradientProgress : public fw::TGraphicControl {
   const fw::TBitmap& Bitmap() const { return bitmap_; }
 
   void Paint(fw::TCanvas& canvas) override;
+  void DescribeAccessible(fw::TAccessibleBuilder& out) override;
+  void SysColorChange() override;
 
  protected:
   void ColorChanged() override;
@@ -62,6 +64,7 @@ class TGradientProgress : public fw::TGraphicControl {
 
  private:
   void RangeChanged(int old_percent);
+  void ResolveColors();
   void Invalidated();
   void ComputeGeometry();
   void Render();

@@ -39,6 +39,8 @@ void THotLabel::Paint(fw::TCanvas& canvas) {
   hot.OnChange = nullptr;
   hot.SetName(Font().Name());
   hot.SetHeight(Font().Height());
+  // The user's text colour stays in high contrast; the underline marks it.
+  if (fw::HighContrast()) hot.SetColor(Font().Color());
   fw::UseFont(canvas, hot);
   fw::TRect r = ClientRect();
   canvas.Brush().Style = fw::TBrushStyle::bsClear;

@@ -80,7 +80,8 @@ void DrawEtchedEdges(fw::TCanvas& canvas, const fw::TRect& rect, int style, fw::
 
 void DrawPicture(fw::TCanvas& canvas, const fw::TGraphic* graphic, fw::TRect rect, TWizardImageLayout layout,
                  TWizardImageAlignment alignment) {
-  if (!graphic || graphic->Empty()) return;
+  // In high contrast the pictures give way to the plain colour under them.
+  if (!graphic || graphic->Empty() || fw::HighContrast()) return;
   if (layout == ilTile) {
     DrawTiled(canvas, graphic, rect);
     return;

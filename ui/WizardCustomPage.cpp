@@ -1,5 +1,6 @@
 #include "ui/WizardCustomPage.h"
 
+#include "framework/controls/AccessibleTree.h"
 #include "framework/controls/CustomForm.h"
 #include "ui/Wizard.h"
 
@@ -178,5 +179,20 @@ void TWizardWelcomePage::AdjustClientRect(fw::TRect& rect) const {
 }
 
 void TWizardInteriorPage::DrawPageParts(fw::TCanvas& canvas, fw::TRect& area) { Header().DrawInto(canvas, area); }
+
+void TWizardCustomPage::DescribeAccessible(fw::TAccessibleBuilder& out) {
+  if (header_->Visible()) {
+    for (const TWizardPageTitle* title : {&header_->Title(), &header_->Subtitle()}) {
+      if (!title->Visible() || title->Text().empty()) continue;
+      fw::TAccessibleElement text;
+      text.role = fw::TAccessibleRole::StaticText;
+      text.name = title->Text();
+      text.state = out.CommonState(*this) & fw::asUnavailable;
+      text.bounds = fw::Rect(0, 0, Width(), header_->Height());
+      out.Add(*this, std::move(text));
+    }
+  }
+  fw::TWinControl::DescribeAccessible(out);
+}
 
 }  // namespace ui

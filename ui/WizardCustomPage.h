@@ -52,6 +52,8 @@ class TWizardCustomPage : public fw::TCustomControl {
   bool HasButtonEvent(TWizardButtonKind kind) const;
 
   void Paint(fw::TCanvas& canvas) override;
+  // The header's title and subtitle as texts, then the page's controls.
+  void DescribeAccessible(fw::TAccessibleBuilder& out) override;
   void AdjustClientRect(fw::TRect& rect) const override;
 
   TWizardPaintPageEvent OnPaintPage;

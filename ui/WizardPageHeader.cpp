@@ -96,7 +96,7 @@ void TWizardPageHeader::DrawInto(fw::TCanvas& canvas, fw::TRect& area) {
       DrawEtchedEdges(canvas, band, kEtchedStyle, inner, esBottom);
     }
     const TImageList* images = page->Wizard() ? page->Wizard()->HeaderImages() : nullptr;
-    if (images && image_index_ >= 0 && image_index_ < images->Count()) {
+    if (images && !fw::HighContrast() && image_index_ >= 0 && image_index_ < images->Count()) {
       fw::TRect image_rect;
       ImageBounds(*images, band, image_rect);
       images->Draw(canvas, image_rect.Left, image_rect.Top, image_index_);

@@ -1,5 +1,6 @@
 #include "framework/controls/BitBtn.h"
 
+#include "framework/controls/AccessibleTree.h"
 #include <cctype>
 
 #include "framework/controls/CustomForm.h"
@@ -153,7 +154,7 @@ void TBitBtn::SetMargin(int value) {
 void TBitBtn::PaintContent(TCanvas& canvas, const TRect& area) {
   int gw = glyph_.Empty() ? 0 : glyph_.Width() / num_glyphs_;
   int gh = glyph_.Height();
-  if (gw <= 0) {
+  if (gw <= 0 || HighContrast()) {
     TButton::PaintContent(canvas, area);
     return;
   }
@@ -175,6 +176,16 @@ void TBitBtn::PaintContent(TCanvas& canvas, const TRect& area) {
   canvas.StretchDrawTransparent(glyph_rect, glyph_, src, transparent);
   if (!shown.empty())
     DrawCaption(canvas, Caption(), text_rect, DT_LEFT | DT_VCENTER | DT_SINGLELINE, Enabled(), Font().Color());
+}
+
+void TButton::DescribeAccessible(TAccessibleBuilder& out) {
+  TAccessibleElement button;
+  button.role = TAccessibleRole::PushButton;
+  button.name = StripAccelChars(Caption());
+  button.shortcut = AccessibleShortcut(Caption());
+  button.default_action = "Press";
+  button.state = out.CommonState(*this) | (ShowsAsDefault() ? asDefault : 0);
+  out.Add(*this, std::move(button), [this] { Press(); });
 }
 
 }  // namespace fw

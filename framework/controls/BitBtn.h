@@ -26,6 +26,7 @@ class TButton : public TWinControl {
   void Press();
   bool Pressed() const { return pressed_; }
 
+  void DescribeAccessible(TAccessibleBuilder& out) override;
   void Paint(TCanvas& canvas) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;

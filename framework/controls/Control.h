@@ -16,6 +16,7 @@ namespace fw {
 
 class TWinControl;
 class TCustomForm;
+class TAccessibleBuilder;
 
 // Align values 0..5 in this order.
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
@@ -119,6 +120,15 @@ class TControl : public TComponent {
   void Refresh() { Repaint(); }
   // Paints whatever is pending for the form now.
   void Update();
+
+  // The system colours or the high-contrast setting changed; a control that
+  // keeps resolved colours or a rendered picture renews them here.
+  virtual void SysColorChange() { Invalidate(); }
+
+  // Adds what a screen reader should find of this control (nothing by
+  // default: a plain graphic control is decoration). Called only while the
+  // control is visible.
+  virtual void DescribeAccessible(TAccessibleBuilder& out) { (void)out; }
 
   // Paints the control in its own coordinates (0, 0 is its top-left corner).
   virtual void Paint(TCanvas& canvas);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "framework/controls/FormAccessibility.h"
 #include "framework/controls/FormHost.h"
 #include "framework/controls/BitBtn.h"
 #include "framework/controls/Screen.h"
@@ -120,6 +121,8 @@ void TCustomForm::CreateHandle() {
   handle_ = app.AllocateHWnd([this](uint32_t m, WPARAM w, LPARAM l) { return WndProc(m, w, l); });
   TDisplayBackend& backend = app.Backend();
   backend.CreateNativeWindow(handle_, Bounds(Left(), Top(), Width(), Height()), Caption(), role);
+  accessibility_ = std::make_unique<TFormAccessibility>(*this);
+  backend.SetAccessibleSource(handle_, accessibility_.get());
   if (!icon_.empty()) SetIcon(icon_);
 }
 
@@ -131,6 +134,7 @@ TPoint TCustomForm::ClientOriginOnScreen() {
 void TCustomForm::DestroyHandle() {
   if (!handle_) return;
   if (FormHost()) {
+    FormHost()->Backend().SetAccessibleSource(handle_, nullptr);
     FormHost()->Backend().DestroyNativeWindow(handle_);
     FormHost()->DeallocateHWnd(handle_);
   }
@@ -202,6 +206,7 @@ void TCustomForm::VisibleChanged() {
     if (OnShow) OnShow(this);
   } else {
     capture_ = hover_ = pressed_ = nullptr;
+    if (accessibility_) accessibility_->Hidden();
     if (handle_ && FormHost()) FormHost()->Backend().ShowNativeWindow(handle_, false);
     if (OnHide) OnHide(this);
   }
@@ -341,6 +346,7 @@ void TCustomForm::PaintPending() {
   if (FormHost()) FormHost()->ValidateWindow(handle_);
   PaintArea(area);
   FormHost()->Backend().Present(handle_, bitmap_, area);
+  Presented();
 }
 
 void TCustomForm::RepaintControl(TControl* control) {
@@ -350,6 +356,7 @@ void TCustomForm::RepaintControl(TControl* control) {
     FormHost()->ValidateWindow(handle_);
     PaintArea(ClientRect());
     FormHost()->Backend().Present(handle_, bitmap_, ClientRect());
+    Presented();
     return;
   }
   if (!control->Showing() || control->ParentForm() != this) return;
@@ -371,6 +378,11 @@ void TCustomForm::RepaintControl(TControl* control) {
     PaintArea(area);
   }
   FormHost()->Backend().Present(handle_, bitmap_, area);
+  Presented();
+}
+
+void TCustomForm::Presented() {
+  if (accessibility_) accessibility_->Presented();
 }
 
 void TCustomForm::PaintArea(const TRect& area) {
@@ -436,6 +448,13 @@ LRESULT TCustomForm::WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CHAR:
       if (Enabled() && Visible()) HandleChar(static_cast<char>(wParam & 0xFF));
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      SysColorChange();
+      InvalidateRect(ClientRect());
+      return 0;
+    case CM_ACCESSIBLEACTION:
+      if (accessibility_) accessibility_->RunPendingAction();
       return 0;
     case CM_RELEASE:
       delete this;

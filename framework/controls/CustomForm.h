@@ -17,6 +17,7 @@
 namespace fw {
 
 class TButton;
+class TFormAccessibility;
 
 using TModalResult = int;
 enum : int {
@@ -153,6 +154,7 @@ class TCustomForm : public TWinControl {
   TControl* HitTest(int x, int y) const;
   void SetHover(TControl* control);
   void SetOtherFormsEnabled(bool enabled, std::vector<TCustomForm*>& changed);
+  void Presented();
 
   HWND handle_ = 0;
   TPosition position_ = TPosition::poDesigned;
@@ -170,6 +172,7 @@ class TCustomForm : public TWinControl {
   TControl* capture_ = nullptr;
   TControl* hover_ = nullptr;
   TControl* pressed_ = nullptr;
+  std::unique_ptr<TFormAccessibility> accessibility_;
 };
 
 }  // namespace fw

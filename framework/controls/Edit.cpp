@@ -1,5 +1,6 @@
 #include "framework/controls/Edit.h"
 
+#include "framework/controls/AccessibleTree.h"
 #include <algorithm>
 #include <cstdlib>
 
@@ -439,6 +440,14 @@ void TEdit::Paint(TCanvas& canvas) {
     int cx = x + canvas.TextWidth(text.substr(0, static_cast<size_t>(caret_)));
     FillSolid(canvas, Rect(cx, y, cx + 1, y + line), clWindowText);
   }
+}
+
+void TEdit::DescribeAccessible(TAccessibleBuilder& out) {
+  TAccessibleElement edit;
+  edit.role = TAccessibleRole::Text;
+  edit.value = Text();
+  edit.state = out.CommonState(*this) | (read_only_ ? asReadOnly : 0);
+  out.Add(*this, std::move(edit));
 }
 
 }  // namespace fw

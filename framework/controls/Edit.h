@@ -53,6 +53,7 @@ class TEdit : public TWinControl {
   TNotifyEvent OnChange;
 
   void Paint(TCanvas& canvas) override;
+  void DescribeAccessible(TAccessibleBuilder& out) override;
   void KeyDown(uint32_t& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

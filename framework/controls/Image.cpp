@@ -49,7 +49,7 @@ void TImage::PictureChanged() {
 
 void TImage::Paint(TCanvas& canvas) {
   const TGraphic* g = picture_.Graphic();
-  if (!g || g->Empty() || Width() <= 0 || Height() <= 0) return;
+  if (!g || g->Empty() || Width() <= 0 || Height() <= 0 || HighContrast()) return;
   if (stretch_) {
     canvas.StretchDraw(ClientRect(), *g);
   } else if (center_) {

@@ -1,5 +1,6 @@
 #include "framework/controls/Label.h"
 
+#include "framework/controls/AccessibleTree.h"
 #include <cctype>
 
 #include "framework/controls/WinControl.h"
@@ -121,6 +122,15 @@ void TLabel::TextChanged() {
 void TLabel::Loaded() {
   TGraphicControl::Loaded();
   AdjustBounds();
+}
+
+void TLabel::DescribeAccessible(TAccessibleBuilder& out) {
+  TAccessibleElement text;
+  text.role = TAccessibleRole::StaticText;
+  text.name = show_accel_char_ ? StripAccelChars(Caption()) : Caption();
+  if (show_accel_char_) text.shortcut = AccessibleShortcut(Caption());
+  text.state = out.CommonState(*this);
+  out.Add(*this, std::move(text));
 }
 
 }  // namespace fw

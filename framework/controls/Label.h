@@ -30,6 +30,7 @@ class TLabel : public TGraphicControl {
   void SetFocusControl(TWinControl* control) { focus_control_ = control; }
 
   void Paint(TCanvas& canvas) override;
+  void DescribeAccessible(TAccessibleBuilder& out) override;
   bool DialogChar(char key) override;
   // Resizes to the text now (AutoSize does it on every change).
   void AdjustBounds();

@@ -1,5 +1,6 @@
 #include "framework/controls/Memo.h"
 
+#include "framework/controls/AccessibleTree.h"
 #include <algorithm>
 
 #include "framework/controls/Paint3D.h"
@@ -208,6 +209,14 @@ void TMemo::Paint(TCanvas& canvas) {
   canvas.Font().SetColor(Enabled() ? Font().Color() : clGrayText);
   unsigned flags = DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS | (word_wrap_ ? DT_WORDBREAK : 0u);
   canvas.DrawText(Text(), text, flags);
+}
+
+void TMemo::DescribeAccessible(TAccessibleBuilder& out) {
+  TAccessibleElement memo;
+  memo.role = TAccessibleRole::Text;
+  memo.value = Text();
+  memo.state = out.CommonState(*this) | (read_only_ ? asReadOnly : 0);
+  out.Add(*this, std::move(memo));
 }
 
 }  // namespace fw

@@ -33,6 +33,7 @@ class TMemo : public TWinControl {
   TNotifyEvent OnChange;
 
   void Paint(TCanvas& canvas) override;
+  void DescribeAccessible(TAccessibleBuilder& out) override;
   void KeyDown(uint32_t& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

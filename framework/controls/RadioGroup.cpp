@@ -1,5 +1,6 @@
 #include "framework/controls/RadioGroup.h"
 
+#include "framework/controls/AccessibleTree.h"
 #include <cctype>
 #include <cmath>
 
@@ -227,6 +228,18 @@ void TRadioGroup::Loaded() {
   TCustomControl::Loaded();
   ApplyItemIndex();
   ArrangeButtons();
+}
+
+void TGroupButton::DescribeAccessible(TAccessibleBuilder& out) {
+  TAccessibleElement item;
+  item.role = TAccessibleRole::RadioButton;
+  item.name = StripAccelChars(Caption());
+  item.shortcut = AccessibleShortcut(Caption());
+  item.default_action = "Check";
+  item.state = out.CommonState(*this) | (checked_ ? asChecked : 0);
+  out.Add(*this, std::move(item), [this] {
+    if (Showing() && Enabled()) Click();
+  });
 }
 
 }  // namespace fw

@@ -28,6 +28,7 @@ class TGroupButton : public TWinControl {
   void SetCheckedState(bool value);
   int Index() const { return index_; }
 
+  void DescribeAccessible(TAccessibleBuilder& out) override;
   void Paint(TCanvas& canvas) override;
   void Click() override;
   void KeyDown(uint32_t& key, TShiftState shift) override;

@@ -257,3 +257,17 @@ void TWinControl::ColorChanged() {
 }
 
 }  // namespace fw
+
+namespace fw {
+
+void TWinControl::DescribeAccessible(TAccessibleBuilder& out) {
+  for (TControl* child : controls_)
+    if (child->Visible()) child->DescribeAccessible(out);
+}
+
+void TWinControl::SysColorChange() {
+  TControl::SysColorChange();
+  for (TControl* child : controls_) child->SysColorChange();
+}
+
+}  // namespace fw

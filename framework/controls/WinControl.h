@@ -44,6 +44,11 @@ class TWinControl : public TControl {
   void DisableAlign() { ++align_disabled_; }
   void EnableAlign();
 
+  // This control and every child below it.
+  void SysColorChange() override;
+  // The visible children, back to front.
+  void DescribeAccessible(TAccessibleBuilder& out) override;
+
   // The wizard answers ShowControl for its pages by activating them.
   virtual void ShowControl(TControl* control) { (void)control; }
 

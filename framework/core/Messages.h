@@ -32,6 +32,7 @@ enum : uint32_t {
   WM_PAINT = 0x000F,
   WM_CLOSE = 0x0010,
   WM_QUIT = 0x0012,
+  WM_SYSCOLORCHANGE = 0x0015,
   WM_SHOWWINDOW = 0x0018,
   // A window's popup (a menu) is to close at once: the user went elsewhere.
   WM_CANCELMODE = 0x001F,

@@ -4,7 +4,7 @@ namespace fw {
 namespace {
 
 // The classic three-dimensional look, one entry per system colour index.
-constexpr TColor kSystemColors[] = {
+constexpr TColor kClassicColors[kSystemColorCount] = {
     RGB(0xD4, 0xD0, 0xC8),  //  0 scroll bar
     RGB(0x3A, 0x6E, 0xA5),  //  1 desktop
     RGB(0x0A, 0x24, 0x6A),  //  2 active caption
@@ -36,13 +36,42 @@ constexpr TColor kSystemColors[] = {
     RGB(0xC0, 0xC0, 0xC0),  // 28 gradient inactive caption
 };
 
+// The process's scheme: what the platform reported, the classic one before.
+struct SystemScheme {
+  TColor colors[kSystemColorCount];
+  bool high_contrast = false;
+};
+
+SystemScheme& Scheme() {
+  static SystemScheme scheme = [] {
+    SystemScheme s{};
+    for (int i = 0; i < kSystemColorCount; ++i) s.colors[i] = kClassicColors[i];
+    return s;
+  }();
+  return scheme;
+}
+
 }  // namespace
+
+void SetSystemColors(const TColor* colors, int count) {
+  SystemScheme& scheme = Scheme();
+  for (int i = 0; i < kSystemColorCount; ++i)
+    scheme.colors[i] = i < count ? (colors[i] & 0xFFFFFF) : kClassicColors[i];
+}
+
+void ResetSystemColors() {
+  SetSystemColors(nullptr, 0);
+  SetHighContrast(false);
+}
+
+bool HighContrast() { return Scheme().high_contrast; }
+void SetHighContrast(bool value) { Scheme().high_contrast = value; }
 
 TColor ColorToRGB(TColor color) {
   uint32_t u = static_cast<uint32_t>(color);
   if ((u & 0xFF000000u) == 0xFF000000u) {
     uint32_t index = u & 0xFF;
-    if (index < sizeof(kSystemColors) / sizeof(kSystemColors[0])) return kSystemColors[index];
+    if (index < static_cast<uint32_t>(kSystemColorCount)) return Scheme().colors[index];
     return clBlack;
   }
   if (color == clNone || color == clDefault || (u & 0xFF000000u) != 0) return clBlack;

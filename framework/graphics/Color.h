@@ -59,6 +59,17 @@ constexpr TColor clGradientInactiveCaption = SystemColor(28);
 // Resolves a system colour through the table; clNone and unknown system
 // indices resolve to black (callers test for clNone before filling).
 TColor ColorToRGB(TColor color);
+
+// The system colour table holds the classic scheme until a platform that has
+// user colours (Windows) sets them; entries past `colors` keep their classic
+// value. The forms repaint on WM_SYSCOLORCHANGE.
+constexpr int kSystemColorCount = 29;
+void SetSystemColors(const TColor* colors, int count);
+void ResetSystemColors();
+// The user asked for high contrast: pictures and gradients give way to the
+// plain system colours, so every text keeps the contrast the user chose.
+bool HighContrast();
+void SetHighContrast(bool value);
 inline uint8_t GetRValue(TColor c) { return static_cast<uint8_t>(c & 0xFF); }
 inline uint8_t GetGValue(TColor c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
 inline uint8_t GetBValue(TColor c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/core/MessageSink.h"
+#include "framework/platform/Accessibility.h"
 #include "framework/core/Types.h"
 
 namespace fw {
@@ -69,6 +70,17 @@ class TDisplayBackend {
   // Called on every turn of a modal loop (a form's ShowModal, a message box)
   // with the modal window; the headless backend lets tests answer boxes here.
   virtual void ModalLoopTurn(HWND window) { (void)window; }
+
+  // Assistive technology: the source that describes a window's content
+  // (null when the window goes), and the changes a form reports, element
+  // numbers as in the source's list. A backend without an accessibility
+  // interface ignores both; AccessibleEventsWanted tells a form whether it
+  // should work out the changes at all.
+  virtual void SetAccessibleSource(HWND window, TAccessibleSource* source) { (void)window, (void)source; }
+  virtual bool AccessibleEventsWanted() const { return false; }
+  virtual void AccessibleEvent(HWND window, TAccessibleEvent event, int element) {
+    (void)window, (void)event, (void)element;
+  }
 };
 
 // The platform's own screen: x11 on Linux (null with the reason in `error`

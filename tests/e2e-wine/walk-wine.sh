@@ -30,13 +30,17 @@
 # renderings are made first, against modems at addresses of their own.
 # Without them, pages are waited for and screenshot as walk-x11.sh does.
 #
+# The program takes the prefix's system colours: with --colour-pages (the
+# Linux build's e2e-colour-pages) the prefix gets the classic scheme the
+# headless renderings are drawn in.
+#
 # One Wine prefix serves every case: made fresh in the run's folder, its
 # wineserver started inside the "pc" namespace first (Wine's sockets are
 # the server's), as do one Xvfb and one pair of namespaces.
 #
 # usage: walk-wine.sh --exe WIZARD.EXE --restart RESTART.EXE --sim MODEM_SIM
 #          [--page-references PROGRAM --probe-pages PROGRAM --compare PROGRAM]
-#          [--cases upgrade,custom,...] [--size BYTES] [--shots DIR]
+#          [--colour-pages PROGRAM] [--cases upgrade,custom,...] [--size BYTES] [--shots DIR]
 #          [--failed DIR] [--ns SUFFIX]
 # --shots keeps a screenshot of every page, a folder per case; --failed
 # gets the pictures of a page that did not match, with its reference.
@@ -46,7 +50,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../e2e/walk-x11.sh
 . "$here/../e2e/walk-x11.sh"
 
-exe="" restart="" sim="" page_references="" probe_pages="" compare="" shots="" failed=""
+exe="" restart="" sim="" page_references="" probe_pages="" compare="" colour_pages="" shots="" failed=""
 cases="up-to-date,wrong-modem,not-detected,no-modem,nul-greeting,missing-firmware,upgrade,custom" size=$((16 * 1024 * 1024)) suffix="v$$"
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -56,6 +60,7 @@ while [ $# -gt 0 ]; do
     --page-references) page_references=$2; shift 2 ;;
     --probe-pages) probe_pages=$2; shift 2 ;;
     --compare) compare=$2; shift 2 ;;
+    --colour-pages) colour_pages=$2; shift 2 ;;
     --cases) cases=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
     --shots) shots=$2; shift 2 ;;
@@ -153,6 +158,14 @@ references() {
 }
 [ -z "$compare" ] || references
 wait "$wineboot" || fail "wineboot failed: $(cat "$work/wineboot.log")"
+if [ -n "$colour_pages" ]; then
+  mkdir -p "$work/schemes"
+  (cd "$work/schemes" && "$(realpath "$colour_pages")" "$work/schemes") || fail "e2e-colour-pages failed"
+  ip netns exec "$NETNS_PC" wine regedit /S "$(winepath -w "$work/schemes/classic.reg")" || fail "regedit failed"
+  # The server reads the colours when it starts.
+  wineserver -k || true; wineserver -w || true
+  ip netns exec "$NETNS_PC" wineserver -p
+fi
 
 # Under Wine, restart.exe is looked for in the Windows PATH, which begins
 # with WINEPATH.

@@ -2,7 +2,8 @@
 // x 768 memory screen; native windows as kept pixel copies (Present copies the
 // dirty rectangle); captions, bounds, icons; no native events (input comes
 // from the test API, posted to the application's queue); a clipboard text set
-// by tests; a hook run on each modal-loop turn.
+// by tests; a hook run on each modal-loop turn; each window's accessible
+// source kept for tests, and the changes forms report recorded when asked.
 #include "framework/platform/headless/HeadlessDisplay.h"
 
 #include <algorithm>
@@ -156,6 +157,20 @@ int THeadlessDisplay::PresentCount(HWND window) const {
 TRect THeadlessDisplay::LastPresentRect(HWND window) const {
   const Window* w = Find(window);
   return w ? w->last_present : TRect{};
+}
+
+void THeadlessDisplay::SetAccessibleSource(HWND window, TAccessibleSource* source) {
+  auto it = windows_.find(window);
+  if (it != windows_.end()) it->second.accessible = source;
+}
+
+void THeadlessDisplay::AccessibleEvent(HWND window, TAccessibleEvent event, int element) {
+  if (RecordAccessibleEvents) AccessibleEvents.push_back({window, event, element});
+}
+
+TAccessibleSource* THeadlessDisplay::AccessibleSource(HWND window) const {
+  const Window* w = Find(window);
+  return w ? w->accessible : nullptr;
 }
 
 }  // namespace fw

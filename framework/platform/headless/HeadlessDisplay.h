@@ -35,6 +35,9 @@ class THeadlessDisplay : public TDisplayBackend {
   std::string ClipboardText() override { return clipboard_; }
   void SetClipboardText(const std::string& text) override { clipboard_ = text; }
   void ModalLoopTurn(HWND window) override;
+  void SetAccessibleSource(HWND window, TAccessibleSource* source) override;
+  bool AccessibleEventsWanted() const override { return RecordAccessibleEvents; }
+  void AccessibleEvent(HWND window, TAccessibleEvent event, int element) override;
 
   // --- Test API ---
   // Visible native windows, in creation order.
@@ -68,6 +71,19 @@ class THeadlessDisplay : public TDisplayBackend {
   // would while the program is busy. Empty: nothing.
   std::function<void()> OnNativeEvents;
 
+  // The window's accessible source, as a screen reader reaches it; null
+  // when there is none.
+  TAccessibleSource* AccessibleSource(HWND window) const;
+  // The changes forms report while RecordAccessibleEvents is on, oldest
+  // first.
+  struct TReportedEvent {
+    HWND window;
+    TAccessibleEvent event;
+    int element;
+    bool operator==(const TReportedEvent&) const = default;
+  };
+  bool RecordAccessibleEvents = false;
+  std::vector<TReportedEvent> AccessibleEvents;
   // Run on each turn of a modal loop with the modal window (e.g. to click a
   // message box's button); empty: nothing.
   std::function<void(HWND modal_window)> OnModalLoop;
@@ -83,6 +99,7 @@ class THeadlessDisplay : public TDisplayBackend {
     int presents = 0;
     TRect last_present;
     uint64_t order = 0;
+    TAccessibleSource* accessible = nullptr;
   };
   const Window* Find(HWND window) const;
   void Post(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -10,9 +10,12 @@
 // WM_LBUTTON* (double clicks too) / WM_RBUTTON* / WM_MOUSEMOVE / WM_KEYDOWN / WM_KEYUP with our modifier bits,
 // WM_CHAR as cp1252 bytes; caption and clipboard through UTF-16; icons from
 // the form's bitmaps; the window handle as the native id, and another copy's
-// window asked to come to the foreground. The native message queue is drained
-// by the message wait (Win32EventWait.cpp), which runs the window procedure
-// here.
+// window asked to come to the foreground; the user's system colours at start
+// and on WM_SYSCOLORCHANGE (and a high-contrast switch), each form then
+// repainted; WM_GETOBJECT answered with the form's accessible client area
+// and the form's changes raised as WinEvents (Win32Accessible.cpp). The
+// native message queue is drained by the message wait (Win32EventWait.cpp),
+// which runs the window procedure here.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -23,6 +26,8 @@
 #include "framework/graphics/Bitmap.h"
 #include "framework/platform/common/PresentCopy.h"
 #include "framework/platform/Display.h"
+#include "framework/platform/win32/Win32Accessible.h"
+#include "framework/platform/win32/Win32SystemColors.h"
 #include "framework/platform/win32/Win32Text.h"
 #include "framework/platform/win32/Win32Windows.h"
 
@@ -72,6 +77,22 @@ class GlobalBlock {
 
  private:
   HGLOBAL memory_;
+};
+
+// The thread's COM apartment: accessible objects are handed to clients in
+// other processes through it (LresultFromObject marshals them), and their
+// calls arrive through the window messages the wait already dispatches.
+class ComApartment {
+ public:
+  ComApartment() : joined_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ComApartment() {
+    if (joined_) ::CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool joined_;
 };
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -173,11 +194,13 @@ class TWin32Display : public TDisplayBackend {
     ::RegisterClassW(&type);
     the_display = this;
     win32::SetNativeWindowLookup(&NativeWindowOfDisplay);
+    win32::ReadSystemColors();
   }
   ~TWin32Display() override {
     for (auto& [handle, w] : windows_) Release(w);
     the_display = nullptr;
     win32::SetNativeWindowLookup(nullptr);
+    ResetSystemColors();
   }
 
   std::string Name() const override { return "win32"; }
@@ -315,6 +338,14 @@ class TWin32Display : public TDisplayBackend {
     ::AllowSetForegroundWindow(process);
     DWORD_PTR answer = 0;
     ::SendMessageTimeoutW(target, BringToFrontMessage(), 0, 0, SMTO_ABORTIFHUNG, 2000, &answer);
+  }
+
+  void SetAccessibleSource(HWND window, TAccessibleSource* source) override {
+    win32::SetAccessibleSource(NativeOf(window), source);
+  }
+  bool AccessibleEventsWanted() const override { return true; }
+  void AccessibleEvent(HWND window, TAccessibleEvent event, int element) override {
+    if (::HWND native = NativeOf(window)) win32::RaiseAccessibleEvent(native, event, element);
   }
 
   ::HWND NativeOf(HWND window) {
@@ -484,12 +515,27 @@ class TWin32Display : public TDisplayBackend {
       }
       case WM_SYSCHAR:
         return 0;  // no menu to open, no beep
+      case WM_SETTINGCHANGE:
+        if (wparam != SPI_SETHIGHCONTRAST) break;
+        [[fallthrough]];
+      case WM_SYSCOLORCHANGE:
+        // Every top-level window hears it; each repaints its own form.
+        win32::ReadSystemColors();
+        PostToFramework(window, WM_SYSCOLORCHANGE, 0, 0);
+        break;
+      case WM_GETOBJECT: {
+        intptr_t answer = 0;
+        if (win32::AnswerGetObject(native, static_cast<uintptr_t>(wparam), static_cast<intptr_t>(lparam), answer))
+          return static_cast<::LRESULT>(answer);
+        break;
+      }
       default:
         break;
     }
     return ::DefWindowProcW(native, message, wparam, lparam);
   }
 
+  ComApartment com_;
   std::map<HWND, Win> windows_;
 };
 
