@@ -42,7 +42,8 @@
 // finds the server as this one did.
 //
 // Prints one line of key=value pairs (times in ms from just before the
-// fork, memory in KiB); on failure "error=WHAT ..." and exit status 1.
+// fork, memory in KiB; the window's size and a hash of its settled
+// picture, to see that a page is unchanged); on failure "error=WHAT ..." and exit status 1.
 //
 // usage: win32-start-probe [--interval-ms N] [--settle-ms N] [--timeout-ms N]
 //                          [--size WxH] [--any-window] [--trace] -- COMMAND [ARGS...]
@@ -359,6 +360,8 @@ int main(int argc, char** argv) {
       done_ms = it->first;
     auto status = ProcKilobytes("/proc/" + std::to_string(pid) + "/status");
     auto rollup = ProcKilobytes("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    char picture[32];
+    std::snprintf(picture, sizeof picture, "%016zx", reads.back().second);
     out << "window_ms=" << window_ms << " paint_ms=" << paint_ms << " done_ms=" << done_ms
         << " read_ms=" << (reads.empty() ? 0.0 : read_total_ms / static_cast<double>(reads.size()))
         << " period_ms="
@@ -369,7 +372,8 @@ int main(int argc, char** argv) {
         << " hwm_kb=" << status["VmHWM"] << " hwm_paint_kb=" << hwm_paint_kb << " anon_kb=" << status["RssAnon"]
         << " file_kb=" << status["RssFile"] << " shmem_kb=" << status["RssShmem"]
         << " pss_kb=" << rollup["Pss"] << " pss_anon_kb=" << rollup["Pss_Anon"]
-        << " private_kb=" << rollup["Private_Clean"] + rollup["Private_Dirty"];
+        << " private_kb=" << rollup["Private_Clean"] + rollup["Private_Dirty"]
+        << " size=" << o.Width << "x" << o.Height << " picture=" << picture;
   } else {
     out << "error=" << error << " window_ms=" << window_ms << " paint_ms=" << paint_ms;
   }
