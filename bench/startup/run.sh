@@ -9,8 +9,8 @@
 # PROBE is start-probe and TRIVIAL trivial-x11-window from the build's
 # bench/startup folder; WIZARD the release build of upgrade-wizard.
 #
-# How. A private Xvfb (no window manager) and a private HOME and state
-# folder, removed at the end. One start of the wizard before the rounds is
+# How. A private Xvfb (no window manager) and a private HOME, state and
+# runtime folder (the one-copy lock lives there), removed at the end. One start of the wizard before the rounds is
 # not counted: it finds the window's size (the peers are then started at
 # that size: xclock -geometry, the trivial window by its arguments; xterm
 # at its own 80 x 24) and warms the file cache. Then --rounds rounds (21),
@@ -59,8 +59,9 @@ exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
-export HOME="$work/home" XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
+export HOME="$work/home" XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_STATE_HOME" "$XDG_CONFIG_HOME"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 measure() {  # measure ROUND NAME COMMAND...
   local round=$1 name=$2

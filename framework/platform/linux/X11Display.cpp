@@ -6,7 +6,8 @@
 // TrueColor), with a kept copy so Expose is answered without a repaint;
 // ButtonPress/Release and Motion -> WM_LBUTTON* (a quick second press in
 // place: WM_LBUTTONDBLCLK) / WM_MOUSEMOVE; KeyPress
-// through the input method (Xutf8LookupString, so any layout types) ->
+// through the input method, opened at the first key press (Xutf8LookupString,
+// so any layout types) ->
 // WM_KEYDOWN plus WM_CHAR for printable cp1252 bytes; the CLIPBOARD selection
 // as clipboard text, read from its owner and owned for the text we copy
 // (answering TARGETS, UTF8_STRING and STRING); the connection's descriptor as a source of the loop's
@@ -165,8 +166,6 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
     selection_property_ = XInternAtom(display_, "UW_SELECTION", False);
     targets_ = XInternAtom(display_, "TARGETS", False);
-    XSetLocaleModifiers("");
-    im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
     platform::RegisterPollSource(this);
   }
 
@@ -265,6 +264,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     while (XPending(display_)) {
       XEvent ev;
       XNextEvent(display_, &ev);
+      if (ev.type == KeyPress) OpenInputMethod(ev.xkey.window);
       if (XFilterEvent(&ev, None)) continue;
       HandleEvent(app, ev);
     }
@@ -373,14 +373,33 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
                            CopyFromParent, CWBackPixel | CWEventMask, &attrs);
     XSetWMProtocols(display_, w.xwin, &wm_delete_, 1);
     w.gc = XCreateGC(display_, w.xwin, 0, nullptr);
-    if (im_)
-      w.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w.xwin,
-                       XNFocusWindow, w.xwin, nullptr);
+    CreateInputContext(w);
     ApplySizeHints(w);
     ApplyRole(w);
     ApplyCaption(w);
     ApplyIcon(w);
     XFlush(display_);
+  }
+
+  // The input method is opened at the first key press, not at start: the
+  // local one reads the locale's whole compose table, which was half the
+  // work before the first page showed. A key press needs the contexts
+  // before it is filtered, so they are made for every window then.
+  void OpenInputMethod(Window focused) {
+    if (input_method_opened_) return;
+    input_method_opened_ = true;
+    XSetLocaleModifiers("");
+    im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    for (auto& [handle, w] : windows_) {
+      CreateInputContext(w);
+      if (w.ic && w.xwin == focused) XSetICFocus(w.ic);
+    }
+  }
+
+  void CreateInputContext(Win& w) {
+    if (im_ && w.xwin && !w.ic)
+      w.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w.xwin,
+                       XNFocusWindow, w.xwin, nullptr);
   }
 
   // An owned window is transient for its owner, so that the window manager
@@ -634,6 +653,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
   Atom wm_protocols_, wm_delete_, net_wm_name_, net_wm_icon_, net_active_window_, utf8_, clipboard_,
       selection_property_, targets_;
   XIM im_ = nullptr;
+  bool input_method_opened_ = false;
   std::string copied_;  // the text we offer while we own CLIPBOARD
   struct TPress {
     HWND window = 0;
