@@ -402,6 +402,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
   void OpenInputMethod(Window focused) {
     if (input_method_opened_) return;
     input_method_opened_ = true;
+    if (!XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
     XSetLocaleModifiers("");
     im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
     for (auto& [handle, w] : windows_) {
@@ -701,10 +702,12 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
 }  // namespace
 
 std::unique_ptr<TDisplayBackend> CreateX11Backend(std::string& error) {
-  // The input method follows the user's locale for its character type.
+  // The input method follows the user's locale for its character type
+  // (whether Xlib supports it is asked when the input method opens: that
+  // loads Xlib's locale tables).
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);
   if (!ctype || std::strcmp(ctype, "C") == 0) {
-    if (!std::setlocale(LC_CTYPE, "") || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
+    if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C");
   }
   const char* name = std::getenv("DISPLAY");
   Display* display = XOpenDisplay(nullptr);
