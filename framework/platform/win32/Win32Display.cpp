@@ -339,14 +339,20 @@ class TWin32Display : public TDisplayBackend {
     if (w.kept.Empty()) return;
     TRect r = Intersect(dirty, Rect(0, 0, w.kept.Width(), w.kept.Height()));
     if (r.IsEmpty()) return;
-    // The rows of the rectangle, packed: one block the system takes as is.
-    std::vector<uint32_t> block(static_cast<size_t>(r.Width()) * static_cast<size_t>(r.Height()));
-    for (int y = r.Top; y < r.Bottom; ++y)
-      std::memcpy(&block[static_cast<size_t>(y - r.Top) * static_cast<size_t>(r.Width())],
-                  w.kept.ScanLine(y) + r.Left * 4, static_cast<size_t>(r.Width()) * 4);
-    BITMAPINFO info = DibHeader(r.Width(), r.Height());
-    ::SetDIBitsToDevice(dc, r.Left, r.Top, static_cast<DWORD>(r.Width()), static_cast<DWORD>(r.Height()), 0, 0, 0,
-                        static_cast<UINT>(r.Height()), block.data(), &info, DIB_RGB_COLORS);
+    // The rows of the rectangle, packed: blocks the system takes as they
+    // are, a band of rows at a time, so that a whole window's present does
+    // not hold a second copy of its pixels while it runs.
+    constexpr int kBandRows = 32;
+    std::vector<uint32_t> block(static_cast<size_t>(r.Width()) * static_cast<size_t>(std::min(kBandRows, r.Height())));
+    for (int top = r.Top; top < r.Bottom; top += kBandRows) {
+      const int rows = std::min(kBandRows, r.Bottom - top);
+      for (int y = top; y < top + rows; ++y)
+        std::memcpy(&block[static_cast<size_t>(y - top) * static_cast<size_t>(r.Width())],
+                    w.kept.ScanLine(y) + r.Left * 4, static_cast<size_t>(r.Width()) * 4);
+      BITMAPINFO info = DibHeader(r.Width(), rows);
+      ::SetDIBitsToDevice(dc, r.Left, top, static_cast<DWORD>(r.Width()), static_cast<DWORD>(rows), 0, 0, 0,
+                          static_cast<UINT>(rows), block.data(), &info, DIB_RGB_COLORS);
+    }
   }
 
   void Paint(::HWND native, HWND window) {
