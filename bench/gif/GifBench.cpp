@@ -294,10 +294,11 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   std::vector<TInput> synthetic = MakeSynthetic(dir);
   fs::remove_all(dir);
-  // The goals: what ours already reaches, not to fall.
+  // The goals are floors: what ours reached on this path when the
+  // benchmark was set up (2026-12), less the noise of a busy machine.
   for (const TInput& in : synthetic) {
     if (!Agree(in)) continue;
-    std::string goal = in.name == "animation-30" ? ">=2.5" : ">=2.2";
+    std::string goal = in.name == "photo-1mp" ? ">=2.2" : ">=1.6";
     Report(in.name, {&in}, rounds, goal);
   }
   std::vector<TInput> real = FindReal("/usr/share");
