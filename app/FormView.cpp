@@ -8,7 +8,7 @@
 #include "framework/platform/Shell.h"
 #include "framework/platform/Socket.h"
 
-TFormView::TFormView(TForm1& form) : form_(form), log_path_(TSupportLog::DefaultPath()) {}
+TFormView::TFormView(TForm1& form) : form_(form) {}
 
 TFormView::~TFormView() = default;
 
@@ -143,14 +143,19 @@ void TFormView::Log(const std::string& key, const std::string& value) {
   if (!log_) {
     std::string platform = BuildPlatform();
     if (fw::net::SocketProvider() == fw::net::TSocketProvider::Wine) platform += ", under Wine";
-    log_ = std::make_unique<TSupportLog>(log_path_, ProgramVersion(), platform);
+    log_ = std::make_unique<TSupportLog>(LogPath(), ProgramVersion(), platform);
   }
   log_->Add(key, value);
   // Written at once, so that the record outlives a program that is killed.
   log_->Write();
 }
 
-std::string TFormView::LogPath() const { return log_path_; }
+// Asked when first needed, not with the form: on Windows the answer comes
+// from the shell, whose libraries the first page does not need.
+std::string TFormView::LogPath() const {
+  if (!log_path_) log_path_ = TSupportLog::DefaultPath();
+  return *log_path_;
+}
 
 void TFormView::SetLogPath(const std::string& path) {
   log_path_ = path;

@@ -2,6 +2,7 @@
 // UpgradeView over the real upgrade form: each operation is a property write
 // on a named control, a wizard operation or an application call.
 #include <memory>
+#include <optional>
 
 #include "app/UpgradeView.h"
 
@@ -69,6 +70,6 @@ class TFormView : public UpgradeView {
   TForm1& form_;
   std::string firmware_folder_;
   std::optional<TFirmwarePin> pin_ = BuildFirmwarePin();
-  std::string log_path_;
+  mutable std::optional<std::string> log_path_;
   std::unique_ptr<TSupportLog> log_;  // made by the first line logged
 };

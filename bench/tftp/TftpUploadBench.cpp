@@ -10,14 +10,16 @@
 // of them alike; ours/peer is the median of the per-round ratios (below 1:
 // ours is faster). Through the relay each median time is also shown as a
 // percentage of the lock-step limit, one block per round trip, the round
-// trip being the mean of block-sized pings through a relay of the same kind
-// taken in every round.
+// trip being the median of pings shaped as the transfer's (a block-sized
+// datagram out, a 4-byte answer back, as DATA and ACK) through a relay of
+// the same kind, taken in every round. The uploads arrive whole (the
+// server's copy has the file's SHA-256) or the row says FAILED.
 //
 // Everything runs on 127.0.0.1 and the files live in a temporary folder of
 // its own; the peers are the Debian packages that scripts/setup installs.
 //
 // Usage: tftp_upload_bench [loopback_bytes [relay_bytes [rounds]]]
-//        (loopback uploads are short and noisier: they get three times the rounds;
+//        (loopback uploads are short and noisier: they get twice the rounds;
 //        a size of 0 leaves that path out)
 //        tftp_upload_bench --put port block local remote   (our client alone)
 #include <unistd.h>
@@ -30,11 +32,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/common/RoundStats.h"
 #include "framework/core/Exception.h"
 #include "tests/support/udp-relay/TestUdpSocket.h"
 #include "tests/support/udp-relay/TftpServerProcess.h"
@@ -134,18 +136,15 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-double Mean(const std::vector<double>& values) {
-  return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
-}
-
-// Round trips of block-sized datagrams through a relay with the delay to an echo.
+// Round trips through a relay with the delay to an echo: a block-sized
+// datagram out and a 4-byte answer back, as a DATA and its ACK.
 void PingThroughRelay(int delay_ms, int block, int count, std::vector<double>& round_trips) {
   TestUdpSocket echo;
   std::atomic<bool> stop{false};
   std::thread echoer([&] {
     TDatagram d;
     while (!stop)
-      if (echo.Receive(d, 50)) echo.SendTo(d.Bytes, d.Address, d.Port);
+      if (echo.Receive(d, 50)) echo.SendTo(TBytes(4, 0x04), d.Address, d.Port);
   });
   TRelayFaults faults;
   faults.DelayMs = delay_ms;
@@ -207,7 +206,7 @@ Outcome Compare(const Path& path, int block, const std::vector<Tool>& all_tools,
     }
   }
 
-  double rtt = round_trips.empty() ? 0 : Mean(round_trips);
+  double rtt = round_trips.empty() ? 0 : Median(round_trips);
   double limit = static_cast<double>(path.size / static_cast<size_t>(block) + 1) * rtt;
   Outcome outcome;
   double low = 1, high = 1;
@@ -226,14 +225,30 @@ Outcome Compare(const Path& path, int block, const std::vector<Tool>& all_tools,
     if (limit > 0) std::snprintf(limit_text, sizeof limit_text, "%.1f", percent);
     std::printf("%-10s %5d  %-9s %9.3f %9.2f %10s%s\n", path.name, block, tools[t]->name, median,
                 ratio, limit_text, intact[t] ? "" : "  (FAILED)");
+    std::string row = std::string("TFTP upload, ") + path.name + ", " + std::to_string(block) + "-byte blocks";
+    bench::TRatios per_round;  // the peer's time / ours: above 1, ours is faster
+    if (t == 0) {
+      if (limit > 0) {
+        for (double time : times[0]) per_round.PerRound.push_back(limit / time);
+        bench::PrintResult(row + ": share of the lock-step limit", "ours", "limit", per_round, ">=0.85",
+                           intact[0] ? "identical" : "DIFFERENT");
+      }
+      continue;
+    }
+    for (size_t r = 0; r < times[t].size(); ++r) per_round.PerRound.push_back(times[t][r] / times[0][r]);
+    // On loopback the figure is the cost per packet of each client and the
+    // server, which a busy machine scatters widely: shown, not judged.
+    bench::PrintResult(row, "ours", tools[t]->name, per_round, limit > 0 ? ">=0.9" : "-",
+                       intact[0] && intact[t] ? "identical" : "DIFFERENT");
   }
   std::printf("%-10s %5d  -> ours/x %.2f..%.2f: %s", path.name, block, low, high,
               outcome.parity ? "parity (within 10%)" : "NOT at parity");
   if (limit > 0)
-    std::printf("; %s (limit %.3f s: %zu blocks x mean round trip %.3f ms)",
+    std::printf("; %s (limit %.3f s: %zu blocks x median round trip %.3f ms)",
                 outcome.at_limit ? "every client at the lock-step limit (>= 90%)"
                                  : "NOT every client at the lock-step limit",
                 limit, path.size / static_cast<size_t>(block) + 1, rtt * 1000);
+  if (limit > 0) std::printf(" (median round trip of %zu DATA/ACK-shaped pings)", round_trips.size());
   std::printf("%s\n", outcome.intact ? "" : "; SOME UPLOADS FAILED");
   return outcome;
 }
@@ -244,9 +259,9 @@ int main(int argc, char** argv) {
   if (argc == 6 && std::string(argv[1]) == "--put")
     return OurUpload(std::stoi(argv[2]), std::stoi(argv[3]), argv[4], argv[5]) ? 0 : 1;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows show as they are measured
-  size_t loopback_size = argc > 1 ? std::stoul(argv[1]) : 8u << 20;
+  size_t loopback_size = argc > 1 ? std::stoul(argv[1]) : 4u << 20;
   size_t relay_size = argc > 2 ? std::stoul(argv[2]) : 512u << 10;
-  int rounds = std::max(1, argc > 3 ? std::stoi(argv[3]) : 5);
+  int rounds = std::max(1, argc > 3 ? std::stoi(argv[3]) : 11);
   if (!TftpServerProcess::Available(TServerKind::TftpdHpa)) {
     std::fprintf(stderr, "tftpd-hpa is not installed: run scripts/setup\n");
     return 1;
@@ -265,7 +280,7 @@ int main(int argc, char** argv) {
   std::printf("%-10s %5s  %-9s %9s %9s %10s\n", "path", "block", "client", "median s", "ours/x",
               "% limit");
   Outcome loopback, relayed;
-  for (const Path& path : {Path{"loopback", 0, loopback_size, 3 * rounds},
+  for (const Path& path : {Path{"loopback", 0, loopback_size, 2 * rounds + 1},
                            Path{"relay 2ms", kDelayMs, relay_size, rounds}}) {
     if (path.size == 0) continue;
     std::string local = MakeSource(dir, path.size);

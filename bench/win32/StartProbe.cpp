@@ -1,7 +1,9 @@
 // win32-start-probe: one measured start of a Windows program under Wine,
 // for run.sh (the Windows start-up and memory benchmark). A Linux X11
 // client (Xlib only), built with the host compiler by
-// bench/win32/CMakeLists.txt.
+// bench/win32/CMakeLists.txt. The Linux start-up benchmark
+// (bench/startup) builds it too, as start-probe, and measures native
+// programs with --any-window: X programs that do not set _NET_WM_PID.
 //
 // It listens for windows being mapped on the root (SubstructureNotify: no
 // polling and no load before a window exists), takes the clock, and starts
@@ -9,7 +11,10 @@
 //   window_ms  the first X event after which a top-level window of the
 //              process (its _NET_WM_PID is the started process) is viewable
 //              with the client size --size. Xvfb has no window manager, so
-//              Wine's X window is the client area alone.
+//              Wine's X window is the client area alone. With --any-window,
+//              any top-level window of that size (--size 0x0: any size of
+//              at least 64 x 64, then read back at the size it has): for a
+//              private server on which the measured program is alone.
 // From then on it reads the window's pixels back (XGetImage) every
 // --interval-ms, counted from the start of one read to the start of the
 // next (a read of 534 x 570 takes about 1.3 ms, given as read_ms; the
@@ -31,15 +36,17 @@
 //              a busy machine delayed it.
 // Then it reads the process's memory from /proc/PID/status and
 // smaps_rollup (resident, peak resident, anonymous, file-backed, shared
-// memory, proportional, private), ends the process (SIGTERM; SIGKILL after
+// memory, proportional, private; the peak resident also at the first paint,
+// hwm_paint_kb), ends the process (SIGTERM; SIGKILL after
 // 5 s), and waits for it and its windows to be gone, so that the next start
 // finds the server as this one did.
 //
 // Prints one line of key=value pairs (times in ms from just before the
-// fork, memory in KiB); on failure "error=WHAT ..." and exit status 1.
+// fork, memory in KiB; the window's size and a hash of its settled
+// picture, to see that a page is unchanged); on failure "error=WHAT ..." and exit status 1.
 //
 // usage: win32-start-probe [--interval-ms N] [--settle-ms N] [--timeout-ms N]
-//                          [--size WxH] [--trace] -- COMMAND [ARGS...]
+//                          [--size WxH] [--any-window] [--trace] -- COMMAND [ARGS...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -75,6 +82,7 @@ struct TOptions {
   int TimeoutMs = 30000;
   int Width = 534, Height = 570;
   bool Trace = false;
+  bool AnyWindow = false;
   std::vector<char*> Command;
 };
 
@@ -88,6 +96,10 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
     }
     if (key == "--trace") {
       o.Trace = true;
+      continue;
+    }
+    if (key == "--any-window") {
+      o.AnyWindow = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -106,7 +118,8 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
   }
   for (; i < argc; ++i) o.Command.push_back(argv[i]);
   o.Command.push_back(nullptr);
-  return o.Command.size() > 1 && o.IntervalMs > 0 && o.Width > 0 && o.Height > 0;
+  return o.Command.size() > 1 && o.IntervalMs > 0 && o.Width >= 0 && o.Height >= 0 &&
+         (o.AnyWindow || (o.Width > 0 && o.Height > 0));
 }
 
 double MsSince(Clock::time_point start) {
@@ -132,12 +145,21 @@ bool OwnedBy(Display* display, Window window, Atom net_wm_pid, pid_t pid) {
   return ours;
 }
 
-// Whether `window` is a viewable window of the process with the wanted size.
-bool IsTheWindow(Display* display, Window window, Atom net_wm_pid, pid_t pid, const TOptions& o) {
+// Whether `window` is a viewable window of the process with the wanted size
+// (with --any-window: of any process; with size 0x0, of any size from
+// 64 x 64, which then becomes the size read back).
+bool IsTheWindow(Display* display, Window window, Atom net_wm_pid, pid_t pid, TOptions& o) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(display, window, &a)) return false;
-  if (a.map_state != IsViewable || a.width != o.Width || a.height != o.Height) return false;
-  return OwnedBy(display, window, net_wm_pid, pid);
+  if (a.map_state != IsViewable) return false;
+  if (o.AnyWindow && o.Width == 0) {
+    if (a.width < 64 || a.height < 64) return false;
+    o.Width = a.width;
+    o.Height = a.height;
+    return true;
+  }
+  if (a.width != o.Width || a.height != o.Height) return false;
+  return o.AnyWindow || OwnedBy(display, window, net_wm_pid, pid);
 }
 
 // Whether any top-level window of the process is still there.
@@ -242,7 +264,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: win32-start-probe [--interval-ms N] [--settle-ms N] [--timeout-ms N] "
-                 "[--size WxH] [--trace] -- COMMAND [ARGS...]\n");
+                 "[--size WxH] [--any-window] [--trace] -- COMMAND [ARGS...]\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -273,6 +295,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<double, size_t>> reads;  // (time, picture) of every read-back
   Window window = 0;
   double window_ms = -1, paint_ms = -1, read_total_ms = 0, cpu_ms = -1, runq_ms = -1;
+  long hwm_paint_kb = -1;
   std::string error;
   // Until the window shows: its events (and a look at the process every
   // 20 ms). Then: read-backs on a fixed schedule.
@@ -326,6 +349,7 @@ int main(int argc, char** argv) {
     if (!read.Blank && paint_ms < 0) {
       paint_ms = now;
       std::tie(cpu_ms, runq_ms) = CpuAndWaitMs(pid);
+      hwm_paint_kb = ProcKilobytes("/proc/" + std::to_string(pid) + "/status")["VmHWM"];
     }
   }
 
@@ -336,6 +360,8 @@ int main(int argc, char** argv) {
       done_ms = it->first;
     auto status = ProcKilobytes("/proc/" + std::to_string(pid) + "/status");
     auto rollup = ProcKilobytes("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    char picture[32];
+    std::snprintf(picture, sizeof picture, "%016zx", reads.back().second);
     out << "window_ms=" << window_ms << " paint_ms=" << paint_ms << " done_ms=" << done_ms
         << " read_ms=" << (reads.empty() ? 0.0 : read_total_ms / static_cast<double>(reads.size()))
         << " period_ms="
@@ -343,10 +369,11 @@ int main(int argc, char** argv) {
                              : (reads.back().first - reads.front().first) /
                                    static_cast<double>(reads.size() - 1))
         << " cpu_ms=" << cpu_ms << " runq_ms=" << runq_ms << " rss_kb=" << status["VmRSS"]
-        << " hwm_kb=" << status["VmHWM"] << " anon_kb=" << status["RssAnon"]
+        << " hwm_kb=" << status["VmHWM"] << " hwm_paint_kb=" << hwm_paint_kb << " anon_kb=" << status["RssAnon"]
         << " file_kb=" << status["RssFile"] << " shmem_kb=" << status["RssShmem"]
         << " pss_kb=" << rollup["Pss"] << " pss_anon_kb=" << rollup["Pss_Anon"]
-        << " private_kb=" << rollup["Private_Clean"] + rollup["Private_Dirty"];
+        << " private_kb=" << rollup["Private_Clean"] + rollup["Private_Dirty"]
+        << " size=" << o.Width << "x" << o.Height << " picture=" << picture;
   } else {
     out << "error=" << error << " window_ms=" << window_ms << " paint_ms=" << paint_ms;
   }
@@ -355,7 +382,10 @@ int main(int argc, char** argv) {
   if (pid > 0) EndProcess(pid);
   // The windows go with the process's X connection; wait for that, so that
   // the next start does not share the server with a closing program.
-  for (int i = 0; i < 500 && ended > 0 && HasWindow(display, net_wm_pid, ended); ++i)
+  for (int i = 0; i < 500 && ended > 0 && !o.AnyWindow && HasWindow(display, net_wm_pid, ended); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  XWindowAttributes gone;
+  for (int i = 0; i < 500 && window && o.AnyWindow && XGetWindowAttributes(display, window, &gone); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   XCloseDisplay(display);
   std::printf("%s\n", out.str().c_str());

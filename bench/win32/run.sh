@@ -37,7 +37,7 @@
 # before the rounds is not counted (the first start of a window in the
 # prefix).
 #
-# Then --rounds rounds (10), each starting both programs once, one after
+# Then --rounds rounds (21), each starting both programs once, one after
 # the other, in alternating order, each start the same way: win32-start-probe
 # takes the clock, forks and execs `wine EXE`, learns from X events when the
 # process's window (by _NET_WM_PID, of the client size) is mapped, and from
@@ -69,7 +69,7 @@
 # after i686-w64-mingw32-strip.
 set -euo pipefail
 
-rounds=10 interval=2 settle=1000 tools="" before=""
+rounds=21 interval=2 settle=1000 tools="" before=""
 usage() {
   echo "usage: run.sh [--rounds N] [--interval-ms MS] [--settle-ms MS] [--tools DIR] [--before EXE] WIZARD_EXE TRIVIAL_EXE" >&2
   exit 2
@@ -248,6 +248,22 @@ awk -v rounds="$rounds" -v settle="$settle" -v interval="$interval" -v nw="$name
     for (i = 2; i <= n; ++i) if (a[i] + 0 < m + 0) m = a[i]
     return m
   }
+  # One row of scripts/bench'"'"'s table: the per-round ratios wizard / trivial,
+  # their median, min-max and +- half the interquartile range.
+  function quantile(list, q,    a, n, i, j, t, at, low) {
+    n = split(list, a, " ")
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    if (n == 0) return 0
+    at = q * (n - 1); low = int(at)
+    return low + 1 < n ? a[low + 1] + (a[low + 2] - a[low + 1]) * (at - low) : a[n]
+  }
+  function result(label, key, goal,    list, r, m) {
+    list = ""
+    for (r = 1; r <= rounds; ++r) if (at["trivial", key, r] > 0) list = list " " at["wizard", key, r] / at["trivial", key, r]
+    m = quantile(list, 0.5)
+    printf "RESULT|Windows start-up under Wine, %s|wizard|trivial window|%.3f|%.3f|%.3f|%.1f|%d|%s|-\n", label, m,
+      quantile(list, 0), quantile(list, 1), m ? 50 * (quantile(list, 0.75) - quantile(list, 0.25)) / m : 0, rounds, goal
+  }
   function memory_row(label, key,    w, t) {
     w = median(all["wizard", key]); t = median(all["trivial", key])
     printf "%-34s %10d %10d %10d %7.2f\n", label, w, t, w - t, t ? w / t : 0
@@ -280,4 +296,10 @@ awk -v rounds="$rounds" -v settle="$settle" -v interval="$interval" -v nw="$name
     memory_row("proportional (Pss)", "pss_kb")
     memory_row("  anonymous (Pss_Anon)", "pss_anon_kb")
     memory_row("private (Private_Clean+_Dirty)", "private_kb")
+    printf "\n"
+    result("first paint", "paint_ms", "<=1.1")
+    result("picture whole", "done_ms", "<=1.1")
+    result("CPU time to first paint", "cpu_ms", "-")
+    result("resident memory (VmRSS)", "rss_kb", "<=1.2")
+    result("peak resident memory (VmHWM)", "hwm_kb", "<=1.2")
   }' "$work/results"

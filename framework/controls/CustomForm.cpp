@@ -385,6 +385,14 @@ void TCustomForm::Presented() {
   if (accessibility_) accessibility_->Presented();
 }
 
+// The backend lost part of the window: what the bitmap holds is still
+// what was presented there (a pending paint presents its own part).
+void TCustomForm::PresentAgain(const TRect& rect) {
+  TRect area = Intersect(rect, Rect(0, 0, bitmap_.Width(), bitmap_.Height()));
+  if (area.IsEmpty() || !handle_ || !Visible() || !FormHost()) return;
+  FormHost()->Backend().Present(handle_, bitmap_, area);
+}
+
 void TCustomForm::PaintArea(const TRect& area) {
   if (bitmap_.Width() != Width() || bitmap_.Height() != Height()) bitmap_.SetSize(Width(), Height());
   TCanvas& canvas = bitmap_.Canvas();
@@ -424,6 +432,10 @@ LRESULT TCustomForm::WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
       PaintPending();
+      return 0;
+    case CM_EXPOSE:
+      PresentAgain(Rect(LoWord(static_cast<LPARAM>(wParam)), HiWord(static_cast<LPARAM>(wParam)), LoWord(lParam),
+                        HiWord(lParam)));
       return 0;
     case WM_CLOSE:
       if (Enabled()) Close();

@@ -144,6 +144,7 @@ class TCustomForm : public TWinControl {
   void DestroyHandle();
   void PlaceOnScreen();
   void PaintArea(const TRect& area);
+  void PresentAgain(const TRect& rect);
   void PaintTree(TControl* control, TCanvas& canvas, const TRect& clip);
   void HandleMouse(uint32_t message, WPARAM wParam, LPARAM lParam);
   void RightButtonDown(int x, int y, TShiftState shift);

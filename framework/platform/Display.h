@@ -16,6 +16,12 @@ namespace fw {
 
 class TBitmap;
 
+// Posted to a window by a backend that keeps no copy of what it presented,
+// when part of the window must be put back on screen (the system lost it):
+// wParam is MakeLParam(left, top), lParam MakeLParam(right, bottom). The
+// window presents that part of its bitmap again, without repainting it.
+constexpr uint32_t CM_EXPOSE = 0x0400 + 0x7F02;  // WM_USER + 0x7F02
+
 // How a top-level window stands to the others. A dialog has a caption and a
 // close button but no minimise button; an owned window stays above its
 // owner, goes with it, and has no task bar entry of its own.

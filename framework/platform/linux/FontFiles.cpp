@@ -1,11 +1,15 @@
 // Implements for Linux (FontFiles.h): font files, fontconfig's best match for
-// a family, weight and slant.
+// a family, weight and slant; the answers kept between runs
+// (FontFileCache.h), so that fontconfig is loaded only when they may have
+// changed.
 #include "framework/platform/FontFiles.h"
 
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
 
 #include <memory>
+
+#include "framework/platform/linux/FontFileCache.h"
 
 namespace fw::platform {
 namespace {
@@ -16,9 +20,10 @@ struct PatternDeleter {
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
-}  // namespace
+bool fontconfig_loaded = false;
 
-TFontFile FindFontFile(const std::string& family, bool bold, bool italic, bool require_family) {
+TFontFile MatchWithFontconfig(const std::string& family, bool bold, bool italic, bool require_family) {
+  fontconfig_loaded = true;
   TFontFile result;
   PatternPtr pattern(FcPatternCreate());
   if (!pattern) return result;
@@ -48,8 +53,26 @@ TFontFile FindFontFile(const std::string& family, bool bold, bool italic, bool r
   return result;
 }
 
+TFontFileCache& KeptAnswers() {
+  static TFontFileCache cache(TFontFileCache::DefaultPath(), TFontFileCache::CurrentStamp());
+  return cache;
+}
+
+}  // namespace
+
+TFontFile FindFontFile(const std::string& family, bool bold, bool italic, bool require_family) {
+  TFontFileCache& kept = KeptAnswers();
+  if (std::optional<TFontFile> answer = kept.Find(family, bold, italic, require_family)) return *answer;
+  TFontFile result = MatchWithFontconfig(family, bold, italic, require_family);
+  kept.Store(family, bold, italic, require_family, result);
+  return result;
+}
+
 // fontconfig's own configuration and caches would otherwise show up as leaks
 // in every checked run.
-void ReleaseFontFiles() { FcFini(); }
+void ReleaseFontFiles() {
+  if (fontconfig_loaded) FcFini();
+  fontconfig_loaded = false;
+}
 
 }  // namespace fw::platform

@@ -3,12 +3,15 @@
 // the window -> WM_CLOSE; _NET_WM_NAME (UTF-8 from cp1252) and WM_NAME titles;
 // _NET_WM_ICON from the icon bitmaps; fixed-size hints and the given (centred)
 // position; Present by XPutImage of the client bitmap (ZPixmap, 24- or 32-bit
-// TrueColor), with a kept copy so Expose is answered without a repaint;
+// TrueColor) into a pixmap of the window's kept in the server, copied to the
+// window, so Expose is answered from it without a repaint and the program
+// holds no second copy of its pixels;
 // ButtonPress/Release and Motion -> WM_LBUTTON* (a quick second press in
 // place: WM_LBUTTONDBLCLK) / WM_RBUTTON* / WM_MOUSEMOVE; popups as
 // override-redirect windows holding a pointer grab, closed (WM_CANCELMODE)
 // when their owner loses the focus; KeyPress
-// through the input method (Xutf8LookupString, so any layout types) ->
+// through the input method, opened at the first key press (Xutf8LookupString,
+// so any layout types) ->
 // WM_KEYDOWN plus WM_CHAR for printable cp1252 bytes; the CLIPBOARD selection
 // as clipboard text, read from its owner and owned for the text we copy
 // (answering TARGETS, UTF8_STRING and STRING); the connection's descriptor as a source of the loop's
@@ -29,7 +32,6 @@
 #include <thread>
 
 #include "framework/graphics/Bitmap.h"
-#include "framework/platform/common/PresentCopy.h"
 #include "framework/platform/Display.h"
 #include "framework/platform/linux/PollSources.h"
 #include "framework/platform/linux/X11Display.h"
@@ -168,14 +170,13 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
     selection_property_ = XInternAtom(display_, "UW_SELECTION", False);
     targets_ = XInternAtom(display_, "TARGETS", False);
-    XSetLocaleModifiers("");
-    im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
     platform::RegisterPollSource(this);
   }
 
   ~TX11Display() override {
     platform::UnregisterPollSource(this);
     for (auto& [handle, w] : windows_) DestroyX(w);
+    if (picture_gc_) XFreeGC(display_, picture_gc_);
     if (im_) XCloseIM(im_);
     XCloseDisplay(display_);
   }
@@ -261,9 +262,20 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
 
   void Present(HWND window, const TBitmap& client, const TRect& dirty) override {
     Win* w = Find(window);
-    if (!w || client.PixelFormat() != TPixelFormat::pf32bit) return;
-    KeepPresented(w->kept, client, dirty);
-    PutKept(*w, dirty);
+    if (!w || client.PixelFormat() != TPixelFormat::pf32bit || client.Empty()) return;
+    TRect area = Intersect(dirty, Rect(0, 0, client.Width(), client.Height()));
+    if (!w->picture || w->picture_width != client.Width() || w->picture_height != client.Height()) {
+      // A new size: a new pixmap, filled whole from the client bitmap.
+      if (w->picture) XFreePixmap(display_, w->picture);
+      w->picture = XCreatePixmap(display_, root_, static_cast<unsigned>(client.Width()),
+                                 static_cast<unsigned>(client.Height()), static_cast<unsigned>(depth_));
+      w->picture_width = client.Width();
+      w->picture_height = client.Height();
+      area = Rect(0, 0, client.Width(), client.Height());
+    }
+    if (area.IsEmpty()) return;
+    PutPicture(*w, client, area);
+    ShowPicture(*w, area);
     XFlush(display_);
   }
 
@@ -279,6 +291,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     while (XPending(display_)) {
       XEvent ev;
       XNextEvent(display_, &ev);
+      if (ev.type == KeyPress) OpenInputMethod(ev.xkey.window);
       if (XFilterEvent(&ev, None)) continue;
       HandleEvent(app, ev);
     }
@@ -354,7 +367,8 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     TRect bounds;
     std::string caption;
     std::vector<unsigned long> icon;
-    TBitmap kept;
+    Pixmap picture = 0;  // the presented pixels, kept in the server
+    int picture_width = 0, picture_height = 0;
     bool visible = false;
     TNativeWindowRole role;
   };
@@ -389,9 +403,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
                            CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &attrs);
     XSetWMProtocols(display_, w.xwin, &wm_delete_, 1);
     w.gc = XCreateGC(display_, w.xwin, 0, nullptr);
-    if (im_)
-      w.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w.xwin,
-                       XNFocusWindow, w.xwin, nullptr);
+    CreateInputContext(w);
     ApplySizeHints(w);
     ApplyRole(w);
     ApplyCaption(w);
@@ -410,6 +422,28 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
       if (status != AlreadyGrabbed && status != GrabNotViewable && status != GrabFrozen) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+  }
+
+  // The input method is opened at the first key press, not at start: the
+  // local one reads the locale's whole compose table, which was half the
+  // work before the first page showed. A key press needs the contexts
+  // before it is filtered, so they are made for every window then.
+  void OpenInputMethod(Window focused) {
+    if (input_method_opened_) return;
+    input_method_opened_ = true;
+    if (!XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
+    XSetLocaleModifiers("");
+    im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    for (auto& [handle, w] : windows_) {
+      CreateInputContext(w);
+      if (w.ic && w.xwin == focused) XSetICFocus(w.ic);
+    }
+  }
+
+  void CreateInputContext(Win& w) {
+    if (im_ && w.xwin && !w.ic)
+      w.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w.xwin,
+                       XNFocusWindow, w.xwin, nullptr);
   }
 
   // An owned window is transient for its owner, so that the window manager
@@ -441,6 +475,8 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
   }
 
   void DestroyX(Win& w) {
+    if (w.picture) XFreePixmap(display_, w.picture);
+    w.picture = 0;
     if (w.ic) XDestroyIC(w.ic);
     if (w.gc) XFreeGC(display_, w.gc);
     if (w.xwin) XDestroyWindow(display_, w.xwin);
@@ -478,21 +514,38 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     XFlush(display_);
   }
 
-  void PutKept(Win& w, const TRect& dirty) {
-    if (!w.xwin || w.kept.Empty()) return;
-    TRect r = Intersect(dirty, Rect(0, 0, w.kept.Width(), w.kept.Height()));
-    if (r.IsEmpty()) return;
+  // The GC of the copies into and out of the pixmaps: no GraphicsExpose
+  // or NoExpose events for them (the pixmap is always whole).
+  GC PictureGC() {
+    if (!picture_gc_) {
+      XGCValues values{};
+      values.graphics_exposures = False;
+      picture_gc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
+    }
+    return picture_gc_;
+  }
+
+  void PutPicture(Win& w, const TBitmap& client, const TRect& r) {
     XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                                 reinterpret_cast<char*>(w.kept.ScanLine(0)), static_cast<unsigned>(w.kept.Width()),
-                                 static_cast<unsigned>(w.kept.Height()), 32, w.kept.Stride());
+                                 const_cast<char*>(reinterpret_cast<const char*>(client.ScanLine(0))),
+                                 static_cast<unsigned>(client.Width()), static_cast<unsigned>(client.Height()), 32,
+                                 client.Stride());
     if (!image) return;
     // Our pixels are 0x00RRGGBB words in host order.
     image->byte_order = LSBFirst;
     image->bitmap_bit_order = LSBFirst;
-    XPutImage(display_, w.xwin, w.gc, image, r.Left, r.Top, r.Left, r.Top, static_cast<unsigned>(r.Width()),
-              static_cast<unsigned>(r.Height()));
+    XPutImage(display_, w.picture, PictureGC(), image, r.Left, r.Top, r.Left, r.Top,
+              static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()));
     image->data = nullptr;  // the bitmap owns the pixels
     XDestroyImage(image);
+  }
+
+  void ShowPicture(Win& w, const TRect& dirty) {
+    if (!w.xwin || !w.picture) return;
+    TRect r = Intersect(dirty, Rect(0, 0, w.picture_width, w.picture_height));
+    if (r.IsEmpty()) return;
+    XCopyArea(display_, w.picture, w.xwin, PictureGC(), r.Left, r.Top, static_cast<unsigned>(r.Width()),
+              static_cast<unsigned>(r.Height()), r.Left, r.Top);
   }
 
   // A second press soon after the first and near it is a double click; a
@@ -562,7 +615,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     Win& w = windows_[hwnd];
     switch (ev.type) {
       case Expose:
-        PutKept(w, Bounds(ev.xexpose.x, ev.xexpose.y, ev.xexpose.width, ev.xexpose.height));
+        ShowPicture(w, Bounds(ev.xexpose.x, ev.xexpose.y, ev.xexpose.width, ev.xexpose.height));
         XFlush(display_);
         break;
       case ButtonPress:
@@ -673,6 +726,8 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
   Atom wm_protocols_, wm_delete_, net_wm_name_, net_wm_icon_, net_active_window_, utf8_, clipboard_,
       selection_property_, targets_;
   XIM im_ = nullptr;
+  GC picture_gc_ = nullptr;
+  bool input_method_opened_ = false;
   std::string copied_;  // the text we offer while we own CLIPBOARD
   struct TPress {
     HWND window = 0;
@@ -686,10 +741,12 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
 }  // namespace
 
 std::unique_ptr<TDisplayBackend> CreateX11Backend(std::string& error) {
-  // The input method follows the user's locale for its character type.
+  // The input method follows the user's locale for its character type
+  // (whether Xlib supports it is asked when the input method opens: that
+  // loads Xlib's locale tables).
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);
   if (!ctype || std::strcmp(ctype, "C") == 0) {
-    if (!std::setlocale(LC_CTYPE, "") || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
+    if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C");
   }
   const char* name = std::getenv("DISPLAY");
   Display* display = XOpenDisplay(nullptr);

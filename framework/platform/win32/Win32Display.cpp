@@ -4,9 +4,9 @@
 // minimise box, and an owned one stays above its owner, which is disabled
 // while the dialog shows so that a click on it brings the dialog forward),
 // placed so that its client area is the form's bounds (the frame from
-// AdjustWindowRectEx); Present by SetDIBitsToDevice of the changed rectangle,
-// with a kept copy of the client pixels so WM_PAINT is answered without a
-// repaint of the form; WM_CLOSE -> the framework's WM_CLOSE; mouse and keys ->
+// AdjustWindowRectEx); Present by SetDIBitsToDevice of the changed rectangle;
+// WM_PAINT -> CM_EXPOSE, the form presents that part of its bitmap again
+// (no copy of the pixels kept here, no repaint of the form); WM_CLOSE -> the framework's WM_CLOSE; mouse and keys ->
 // WM_LBUTTON* (double clicks too) / WM_RBUTTON* / WM_MOUSEMOVE / WM_KEYDOWN / WM_KEYUP with our modifier bits,
 // WM_CHAR as cp1252 bytes; caption and clipboard through UTF-16; icons from
 // the form's bitmaps; the window handle as the native id, and another copy's
@@ -24,7 +24,6 @@
 
 #include "framework/core/MessageSink.h"
 #include "framework/graphics/Bitmap.h"
-#include "framework/platform/common/PresentCopy.h"
 #include "framework/platform/Display.h"
 #include "framework/platform/win32/Win32Accessible.h"
 #include "framework/platform/win32/Win32SystemColors.h"
@@ -38,6 +37,11 @@ namespace {
 // into macros.
 void PostToFramework(HWND window, uint32_t message, WPARAM wparam, LPARAM lparam) {
   if (TMessageSink* loop = MessageLoop()) loop->PostMessage(window, message, wparam, lparam);
+}
+
+// The part of a window the system lost, to be presented again (CM_EXPOSE).
+void PostExpose(HWND window, int left, int top, int right, int bottom) {
+  PostToFramework(window, CM_EXPOSE, static_cast<WPARAM>(MakeLParam(left, top)), MakeLParam(right, bottom));
 }
 
 }  // namespace
@@ -278,9 +282,8 @@ class TWin32Display : public TDisplayBackend {
   void Present(HWND window, const TBitmap& client, const TRect& dirty) override {
     Win* w = Find(window);
     if (!w || client.PixelFormat() != TPixelFormat::pf32bit) return;
-    KeepPresented(w->kept, client, dirty);
     HDC dc = ::GetDC(w->native);
-    PutKept(*w, dc, dirty);
+    PutPixels(client, dc, dirty);
     ::ReleaseDC(w->native, dc);
   }
 
@@ -366,7 +369,6 @@ class TWin32Display : public TDisplayBackend {
     TNativeWindowRole role;
     HICON big_icon = nullptr;
     HICON small_icon = nullptr;
-    TBitmap kept;
   };
 
   Win* Find(HWND window) {
@@ -417,27 +419,34 @@ class TWin32Display : public TDisplayBackend {
         PostToFramework(handle, WM_CANCELMODE, 0, 0);
   }
 
-  // Copies the dirty part of the kept pixels to the screen.
-  static void PutKept(const Win& w, HDC dc, const TRect& dirty) {
-    if (w.kept.Empty()) return;
-    TRect r = Intersect(dirty, Rect(0, 0, w.kept.Width(), w.kept.Height()));
+  // Copies the dirty part of the client pixels to the screen.
+  static void PutPixels(const TBitmap& client, HDC dc, const TRect& dirty) {
+    TRect r = Intersect(dirty, Rect(0, 0, client.Width(), client.Height()));
     if (r.IsEmpty()) return;
-    // The rows of the rectangle, packed: one block the system takes as is.
-    std::vector<uint32_t> block(static_cast<size_t>(r.Width()) * static_cast<size_t>(r.Height()));
-    for (int y = r.Top; y < r.Bottom; ++y)
-      std::memcpy(&block[static_cast<size_t>(y - r.Top) * static_cast<size_t>(r.Width())],
-                  w.kept.ScanLine(y) + r.Left * 4, static_cast<size_t>(r.Width()) * 4);
-    BITMAPINFO info = DibHeader(r.Width(), r.Height());
-    ::SetDIBitsToDevice(dc, r.Left, r.Top, static_cast<DWORD>(r.Width()), static_cast<DWORD>(r.Height()), 0, 0, 0,
-                        static_cast<UINT>(r.Height()), block.data(), &info, DIB_RGB_COLORS);
+    // The rows of the rectangle, packed: blocks the system takes as they
+    // are, a band of rows at a time, so that a whole window's present does
+    // not hold a second copy of its pixels while it runs.
+    constexpr int kBandRows = 32;
+    std::vector<uint32_t> block(static_cast<size_t>(r.Width()) * static_cast<size_t>(std::min(kBandRows, r.Height())));
+    for (int top = r.Top; top < r.Bottom; top += kBandRows) {
+      const int rows = std::min(kBandRows, r.Bottom - top);
+      for (int y = top; y < top + rows; ++y)
+        std::memcpy(&block[static_cast<size_t>(y - top) * static_cast<size_t>(r.Width())],
+                    client.ScanLine(y) + r.Left * 4, static_cast<size_t>(r.Width()) * 4);
+      BITMAPINFO info = DibHeader(r.Width(), rows);
+      ::SetDIBitsToDevice(dc, r.Left, top, static_cast<DWORD>(r.Width()), static_cast<DWORD>(rows), 0, 0, 0,
+                          static_cast<UINT>(rows), block.data(), &info, DIB_RGB_COLORS);
+    }
   }
 
-  void Paint(::HWND native, HWND window) {
+  // No copy of the pixels is kept here (the form's bitmap holds them): the
+  // lost part is validated and the form asked to present it again.
+  static void Paint(::HWND native, HWND window) {
     PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(native, &ps);
-    if (Win* w = Find(window))
-      PutKept(*w, dc, Rect(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom));
+    ::BeginPaint(native, &ps);
     ::EndPaint(native, &ps);
+    if (ps.rcPaint.right > ps.rcPaint.left && ps.rcPaint.bottom > ps.rcPaint.top)
+      PostExpose(window, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
   }
 
   static ::LRESULT CALLBACK WindowProc(::HWND native, UINT message, ::WPARAM wparam, ::LPARAM lparam) {
@@ -456,7 +465,7 @@ class TWin32Display : public TDisplayBackend {
         Paint(native, window);
         return 0;
       case WM_ERASEBKGND:
-        return 1;  // every pixel comes from the kept copy
+        return 1;  // every pixel comes from the form's bitmap
       case WM_CLOSE:
         PostToFramework(window, WM_CLOSE, 0, 0);
         return 0;

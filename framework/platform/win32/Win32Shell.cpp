@@ -1,8 +1,9 @@
 // Implements for Windows (Shell.h): shell open, the same search as on Linux
 // (the program's own folder, then the absolute folders of PATH, never the
 // working directory alone), then ShellExecute with the verb "open" on the path
-// found, owned by the form's window.
+// found, owned by the form's window (the shell's library loaded then).
 #include "framework/platform/Shell.h"
+#include "framework/platform/win32/Win32LateLibrary.h"
 #include "framework/platform/win32/Win32Text.h"
 #include "framework/platform/win32/Win32Windows.h"
 
@@ -19,6 +20,7 @@ namespace fw {
 namespace {
 
 constexpr int kFileNotFound = 2;
+constexpr int kDllNotFound = 32;  // ShellExecute's own code for a missing library
 
 using win32::Wide;
 
@@ -82,9 +84,13 @@ int ShellExecute(HWND owner, const std::string& verb, const std::string& file, c
   if (!verb.empty() && verb != "open") return kFileNotFound;
   std::string program = FindProgram(file);
   if (program.empty()) return kFileNotFound;
-  HINSTANCE result = ::ShellExecuteW(win32::NativeWindowOf(owner), L"open", Wide(program).c_str(),
-                                     params.empty() ? nullptr : Wide(params).c_str(),
-                                     dir.empty() ? nullptr : Wide(dir).c_str(), show);
+  using TShellExecuteW = HINSTANCE(WINAPI*)(::HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+  static const win32::TLateLibrary shell(L"shell32.dll");
+  auto shell_execute = shell.Entry<TShellExecuteW>("ShellExecuteW");
+  if (!shell_execute) return kDllNotFound;
+  HINSTANCE result = shell_execute(win32::NativeWindowOf(owner), L"open", Wide(program).c_str(),
+                                   params.empty() ? nullptr : Wide(params).c_str(),
+                                   dir.empty() ? nullptr : Wide(dir).c_str(), show);
   return static_cast<int>(reinterpret_cast<intptr_t>(result));
 }
 

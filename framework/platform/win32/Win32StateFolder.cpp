@@ -1,6 +1,8 @@
 // Implements for Windows (StateFolder.h): the user's state folder, the local
-// application data folder, asked of the shell, else taken from %LOCALAPPDATA%.
+// application data folder, asked of the shell (loaded then), else taken from
+// %LOCALAPPDATA%.
 #include "framework/platform/StateFolder.h"
+#include "framework/platform/win32/Win32LateLibrary.h"
 #include "framework/platform/win32/Win32Text.h"
 
 #include <memory>
@@ -24,16 +26,23 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-struct TaskMemFree {
-  void operator()(wchar_t* p) const { ::CoTaskMemFree(p); }
-};
-
+// The shell's libraries are loaded when the folder is first asked for
+// (Win32LateLibrary.h).
 std::wstring FromShell() {
+  using TGetKnownFolderPath = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
+  using TCoTaskMemFree = void(WINAPI*)(LPVOID);
+  static const win32::TLateLibrary shell(L"shell32.dll"), com(L"ole32.dll");
+  auto get_folder = shell.Entry<TGetKnownFolderPath>("SHGetKnownFolderPath");
+  auto task_mem_free = com.Entry<TCoTaskMemFree>("CoTaskMemFree");
+  if (!get_folder || !task_mem_free) return {};
+  struct TaskMemFree {
+    TCoTaskMemFree free;
+    void operator()(wchar_t* p) const { free(p); }
+  };
   wchar_t* raw = nullptr;
   // Not verified: a profile whose folder is missing still gets one made.
-  HRESULT result =
-      ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &raw);
-  std::unique_ptr<wchar_t, TaskMemFree> owned(raw);
+  HRESULT result = get_folder(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &raw);
+  std::unique_ptr<wchar_t, TaskMemFree> owned(raw, TaskMemFree{task_mem_free});
   if (FAILED(result) || !owned) return {};
   return owned.get();
 }

@@ -10,6 +10,7 @@
 #include "framework/controls/MessageBox.h"
 #include "framework/controls/Screen.h"
 #include "framework/core/Exception.h"
+#include "framework/platform/Display.h"
 
 namespace fw::test {
 namespace {
@@ -97,6 +98,31 @@ TEST_F(ControlsTest, RepaintPresentsAtOnceWithoutDispatching) {
   form_->Hide();
   back->Repaint();
   EXPECT_EQ(display_->PresentCount(Window()), presents);
+}
+
+// A backend that keeps no copy of its pixels asks for a lost part again:
+// the form presents it from its bitmap, clipped to it, without painting.
+TEST_F(ControlsTest, AnExposedPartIsPresentedAgainWithoutAPaint) {
+  Probe* a = AddProbe(form_, Bounds(10, 10, 40, 30), clRed);
+  ShowForm();
+  const int presents = display_->PresentCount(Window());
+  auto expose = [&](int left, int top, int right, int bottom) {
+    Application->PostMessage(Window(), CM_EXPOSE, static_cast<WPARAM>(MakeLParam(left, top)),
+                             MakeLParam(right, bottom));
+    Pump();
+  };
+  expose(5, 6, 30, 20);
+  EXPECT_EQ(display_->PresentCount(Window()), presents + 1);
+  EXPECT_EQ(display_->LastPresentRect(Window()), Rect(5, 6, 30, 20));
+  expose(form_->Width() - 10, 0, form_->Width() + 50, 10);
+  EXPECT_EQ(display_->LastPresentRect(Window()), Rect(form_->Width() - 10, 0, form_->Width(), 10));
+  EXPECT_EQ(a->paints, 1);
+  EXPECT_EQ(Pixel(20, 20), ColorToPixel(clRed));
+  // Nothing to present: an empty part, a hidden form.
+  expose(10, 10, 10, 40);
+  form_->Hide();
+  expose(0, 0, 50, 50);
+  EXPECT_EQ(display_->PresentCount(Window()), presents + 2);
 }
 
 TEST_F(ControlsTest, ChildrenAreClippedToTheirParent) {

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Start-up of the Linux program on Xvfb against peers that show a window:
+# xclock and xterm when installed (scripts/setup installs them), and
+# trivial-x11-window (one window that fills two rectangles: the floor any X
+# program stands on). Builds nothing:
+#
+#   bench/startup/run.sh [--rounds N] [--settle-ms MS] PROBE TRIVIAL WIZARD
+#
+# PROBE is start-probe and TRIVIAL trivial-x11-window from the build's
+# bench/startup folder; WIZARD the release build of upgrade-wizard.
+#
+# How. A private Xvfb (no window manager) and a private HOME, state and
+# runtime folder (the one-copy lock lives there), removed at the end. One start of the wizard before the rounds is
+# not counted: it finds the window's size (the peers are then started at
+# that size: xclock -geometry, the trivial window by its arguments; xterm
+# at its own 80 x 24) and warms the file cache. Then --rounds rounds (21),
+# each starting every program once, the order turned round every other
+# round (wizard, peers... | peers reversed, wizard), each start measured by
+# the probe (bench/win32/StartProbe.cpp): from the fork to the first read-back
+# of the window that is not one colour (first paint), to the picture being
+# whole (done), the CPU time the process used by the first paint, and its
+# peak resident memory (VmHWM) at the first paint and after --settle-ms.
+#
+# The figures: for each peer, the median of the per-round ratios wizard /
+# peer (below 1: the wizard is quicker or smaller) with the spread (min-max,
+# and +- half the interquartile range as a share of the median); the
+# RESULT lines feed scripts/bench's table. The settled picture's hash is
+# printed, the same in every round, to show the page did not change.
+set -euo pipefail
+
+rounds=21 settle=300
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds=$2; shift 2 ;;
+    --settle-ms) settle=$2; shift 2 ;;
+    -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+[ "${#args[@]}" -eq 3 ] || { echo "usage: run.sh [--rounds N] [--settle-ms MS] PROBE TRIVIAL WIZARD" >&2; exit 2; }
+probe=$(realpath "${args[0]}") trivial=$(realpath "${args[1]}") wizard=$(realpath "${args[2]}")
+command -v Xvfb >/dev/null || { echo "run.sh: Xvfb is not installed (scripts/setup)" >&2; exit 2; }
+
+work=$(mktemp -d /tmp/uw-startup-bench.XXXXXX)
+xvfb=""
+cleanup() {
+  set +e
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export HOME="$work/home" XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_STATE_HOME" "$XDG_CONFIG_HOME"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+
+measure() {  # measure ROUND NAME COMMAND...
+  local round=$1 name=$2
+  shift 2
+  if ! "$probe" --any-window --size 0x0 --settle-ms "$settle" -- "$@" >"$work/line"; then
+    echo "run.sh: $name in round $round: $(cat "$work/line")" >&2
+    exit 1
+  fi
+  echo "round=$round program=$name $(cat "$work/line")" >>"$work/results"
+}
+
+measure 0 wizard "$wizard"
+size=$(sed -n 's/.* size=\([0-9]*x[0-9]*\).*/\1/p' "$work/results")
+w=${size%x*} h=${size#*x}
+echo "Linux start-up on Xvfb $DISPLAY: the wizard's window is ${size}; first start (not counted) $(awk '{for(i=1;i<=NF;++i){split($i,kv,"=");if(kv[1]=="paint_ms")print kv[2]}}' "$work/results") ms to first paint"
+: >"$work/results"
+
+peers=(trivial)
+declare -A command_of
+command_of[wizard]="$wizard"
+command_of[trivial]="$trivial $w $h"
+if command -v xclock >/dev/null; then peers+=(xclock); command_of[xclock]="xclock -geometry $size"; else echo "xclock is not installed: left out (scripts/setup)"; fi
+if command -v xterm >/dev/null; then peers+=(xterm); command_of[xterm]="xterm"; else echo "xterm is not installed: left out (scripts/setup)"; fi
+for p in "${peers[@]}"; do measure 0 "$p" ${command_of[$p]}; done
+: >"$work/results"
+
+echo "load average before the rounds: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) CPUs)"
+for round in $(seq "$rounds"); do
+  order=(wizard "${peers[@]}")
+  if [ $((round % 2)) = 0 ]; then order=(); for ((i = ${#peers[@]} - 1; i >= 0; --i)); do order+=("${peers[$i]}"); done; order+=(wizard); fi
+  for p in "${order[@]}"; do measure "$round" "$p" ${command_of[$p]}; done
+done
+echo "load average after the rounds:  $(cut -d' ' -f1-3 /proc/loadavg)"
+
+awk -v rounds="$rounds" -v peers="${peers[*]}" '
+  function sort(list, a,    n, i, j, t) {
+    n = split(list, a, " ")
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n
+  }
+  function quantile(list, q,    a, n, at, low) {
+    n = sort(list, a)
+    if (n == 0) return 0
+    at = q * (n - 1); low = int(at)
+    return low + 1 < n ? a[low + 1] + (a[low + 2] - a[low + 1]) * (at - low) : a[n]
+  }
+  {
+    for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
+    p = v["program"]; r = v["round"]
+    for (k in v) { all[p, k] = all[p, k] " " v[k]; at[p, k, r] = v[k] }
+    pictures[p, v["picture"]]++
+  }
+  function row(label, key, peer, goal,    list, r, m, a, n) {
+    list = ""
+    for (r = 1; r <= rounds; ++r) if (at[peer, key, r] > 0) list = list " " at["wizard", key, r] / at[peer, key, r]
+    m = quantile(list, 0.5); n = sort(list, a)
+    printf "%-34s %-8s %9.1f %9.1f %7.2f (%.2f-%.2f, +-%.1f%%)\n", label, peer, quantile(all["wizard", key], 0.5),
+      quantile(all[peer, key], 0.5), m, a[1], a[n], m ? 50 * (quantile(list, 0.75) - quantile(list, 0.25)) / m : 0
+    printf "RESULT|Linux start-up, %s|wizard|%s|%.3f|%.3f|%.3f|%.1f|%d|%s|-\n", label, peer, m, a[1], a[n],
+      m ? 50 * (quantile(list, 0.75) - quantile(list, 0.25)) / m : 0, n, goal
+  }
+  END {
+    n = split(peers, list, " ")
+    printf "%d rounds, interleaved; medians; ratio: median of the per-round ratios wizard / peer (min-max, +-)\n", rounds
+    printf "%-34s %-8s %9s %9s %7s\n", "", "peer", "wizard", "peer", "ratio"
+    for (i = 1; i <= n; ++i) {
+      p = list[i]
+      goal_paint = p == "xclock" ? "<=1.3" : "-"
+      goal_memory = p == "xclock" ? "<=1.25" : "-"
+      row("first paint (ms)", "paint_ms", p, goal_paint)
+      row("picture whole (ms)", "done_ms", p, goal_paint)
+      row("CPU time to first paint (ms)", "cpu_ms", p, "-")
+      row("peak memory at first paint (KiB)", "hwm_paint_kb", p, goal_memory)
+      row("peak memory settled (KiB)", "hwm_kb", p, goal_memory)
+    }
+    for (k in pictures) { split(k, pk, SUBSEP); if (pk[1] == "wizard") printf "wizard settled picture %s in %d of %d rounds\n", pk[2], pictures[k], rounds }
+  }' "$work/results"
