@@ -20,7 +20,7 @@ class TBitmap;
 // when part of the window must be put back on screen (the system lost it):
 // wParam is MakeLParam(left, top), lParam MakeLParam(right, bottom). The
 // window presents that part of its bitmap again, without repainting it.
-constexpr uint32_t CM_EXPOSE = 0x0400 + 0x7F02;  // WM_USER + 0x7F02
+constexpr uint32_t CM_EXPOSE = 0x0400 + 0x7F03;  // WM_USER + 0x7F03
 
 // How a top-level window stands to the others. A dialog has a caption and a
 // close button but no minimise button; an owned window stays above its
