@@ -70,7 +70,7 @@ bool AcceleratorIn(TWinControl* parent, char key) {
 
 }  // namespace
 
-TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner), scale_(Screen().DisplayScale()) {
   SetVisible(false);
   SetParentColor(false);
   SetColor(clBtnFace);
@@ -114,7 +114,7 @@ void TCustomForm::CreateHandle() {
   TNativeWindowRole role = NativeRole();
   handle_ = app.AllocateHWnd([this](uint32_t m, WPARAM w, LPARAM l) { return WndProc(m, w, l); });
   TDisplayBackend& backend = app.Backend();
-  backend.CreateNativeWindow(handle_, Bounds(Left(), Top(), Width(), Height()), Caption(), role);
+  backend.CreateNativeWindow(handle_, DeviceBounds(), Caption(), role);
   if (!icon_.empty()) SetIcon(icon_);
 }
 
@@ -150,8 +150,32 @@ void TCustomForm::SetPosition(TPosition value) {
 
 void TCustomForm::SetBounds(int left, int top, int width, int height) {
   TWinControl::SetBounds(left, top, width, height);
-  if (handle_ && FormHost())
-    FormHost()->Backend().SetBounds(handle_, Bounds(Left(), Top(), Width(), Height()));
+  if (handle_ && FormHost()) FormHost()->Backend().SetBounds(handle_, DeviceBounds());
+}
+
+// The client area on the screen in device pixels: the logical position
+// and size through the one edge rule.
+TRect TCustomForm::DeviceBounds() const {
+  return {scale_.ToDevice(Left()), scale_.ToDevice(Top()), scale_.ToDevice(Left()) + scale_.ToDevice(Width()),
+          scale_.ToDevice(Top()) + scale_.ToDevice(Height())};
+}
+
+void TCustomForm::SetDisplayScale(const TDisplayScale& scale) {
+  if (scale == scale_) return;
+  scale_ = scale;
+  if (handle_ && FormHost()) FormHost()->Backend().SetBounds(handle_, DeviceBounds());
+  SizeBitmap();
+  InvalidateRect(ClientRect());
+}
+
+void TCustomForm::SizeBitmap() {
+  int width = scale_.ToDevice(Width()), height = scale_.ToDevice(Height());
+  if (bitmap_.Width() != width || bitmap_.Height() != height) bitmap_.SetSize(width, height);
+  bitmap_.Canvas().SetScale(scale_);
+}
+
+void TCustomForm::Present(const TRect& area) {
+  FormHost()->Backend().Present(handle_, bitmap_, scale_.ToDevice(area));
 }
 
 void TCustomForm::SetIcon(std::vector<TBitmap> images) {
@@ -163,7 +187,7 @@ void TCustomForm::SetIcon(std::vector<TBitmap> images) {
 }
 
 void TCustomForm::Resize() {
-  bitmap_.SetSize(Width(), Height());
+  SizeBitmap();
   InvalidateRect(ClientRect());
   TWinControl::Resize();
 }
@@ -178,7 +202,7 @@ void TCustomForm::VisibleChanged() {
   if (Visible()) {
     Handle();
     PlaceOnScreen();
-    if (bitmap_.Width() != Width() || bitmap_.Height() != Height()) bitmap_.SetSize(Width(), Height());
+    SizeBitmap();
     InvalidateRect(ClientRect());
     FormHost()->Backend().ShowNativeWindow(handle_, true);
     Screen().FormShown(this);
@@ -330,7 +354,7 @@ void TCustomForm::PaintPending() {
   dirty_ = {};
   if (FormHost()) FormHost()->ValidateWindow(handle_);
   PaintArea(area);
-  FormHost()->Backend().Present(handle_, bitmap_, area);
+  Present(area);
 }
 
 void TCustomForm::RepaintControl(TControl* control) {
@@ -339,7 +363,7 @@ void TCustomForm::RepaintControl(TControl* control) {
     dirty_ = {};
     FormHost()->ValidateWindow(handle_);
     PaintArea(ClientRect());
-    FormHost()->Backend().Present(handle_, bitmap_, ClientRect());
+    Present(ClientRect());
     return;
   }
   if (!control->Showing() || control->ParentForm() != this) return;
@@ -351,7 +375,7 @@ void TCustomForm::RepaintControl(TControl* control) {
   }
   area = Intersect(area, ClientRect());
   if (area.IsEmpty()) return;
-  if (bitmap_.Width() != Width() || bitmap_.Height() != Height()) bitmap_.SetSize(Width(), Height());
+  SizeBitmap();
   if (control->Opaque()) {
     TCanvas& canvas = bitmap_.Canvas();
     TCanvasScope scope(canvas);
@@ -360,11 +384,11 @@ void TCustomForm::RepaintControl(TControl* control) {
   } else {
     PaintArea(area);
   }
-  FormHost()->Backend().Present(handle_, bitmap_, area);
+  Present(area);
 }
 
 void TCustomForm::PaintArea(const TRect& area) {
-  if (bitmap_.Width() != Width() || bitmap_.Height() != Height()) bitmap_.SetSize(Width(), Height());
+  SizeBitmap();
   TCanvas& canvas = bitmap_.Canvas();
   TCanvasScope scope(canvas);
   canvas.SetOrigin(0, 0);
@@ -405,6 +429,9 @@ LRESULT TCustomForm::WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       if (Enabled()) Close();
+      return 0;
+    case WM_DPICHANGED:
+      SetDisplayScale(TDisplayScale::FromDpi(static_cast<int>(wParam & 0xFFFF)));
       return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -479,7 +506,8 @@ void TCustomForm::SetHover(TControl* control) {
 }
 
 void TCustomForm::HandleMouse(uint32_t message, WPARAM wParam, LPARAM lParam) {
-  int x = LoWord(lParam), y = HiWord(lParam);
+  // The backend reports device pixels; controls take logical units.
+  int x = scale_.ToLogical(LoWord(lParam)), y = scale_.ToLogical(HiWord(lParam));
   TShiftState shift = ShiftFromModifiers(static_cast<uint32_t>(wParam));
   auto local = [x, y](TControl* c) {
     TPoint o = c->FormOrigin();

@@ -95,8 +95,13 @@ class TCustomForm : public TWinControl {
   // Destroys the form once the messages already waiting are handled.
   void Release();
 
-  // The client bitmap (what was last painted).
+  // The client bitmap (what was last painted), in device pixels.
   const TBitmap& ClientBitmap() const { return bitmap_; }
+  // Logical units to the device pixels of the bitmap and native window: the
+  // scale of the screen the form is on, taken when the form is made and on
+  // WM_DPICHANGED. Everything else of the form stays in logical units.
+  const TDisplayScale& DisplayScale() const { return scale_; }
+  void SetDisplayScale(const TDisplayScale& scale);
   // Marks a rectangle (client coordinates) for painting on WM_PAINT.
   void InvalidateRect(const TRect& rect);
   // Paints the dirty rectangle now and presents it.
@@ -136,6 +141,9 @@ class TCustomForm : public TWinControl {
   void DestroyHandle();
   void PlaceOnScreen();
   void PaintArea(const TRect& area);
+  void SizeBitmap();
+  void Present(const TRect& area);
+  TRect DeviceBounds() const;
   void PaintTree(TControl* control, TCanvas& canvas, const TRect& clip);
   void HandleMouse(uint32_t message, WPARAM wParam, LPARAM lParam);
   void HandleKeyDown(uint32_t key, TShiftState shift);
@@ -156,6 +164,7 @@ class TCustomForm : public TWinControl {
   bool placed_ = false;
   bool focusing_by_mouse_ = false;
   TBitmap bitmap_;
+  TDisplayScale scale_;
   TRect dirty_;
   TControl* capture_ = nullptr;
   TControl* hover_ = nullptr;

@@ -17,8 +17,16 @@ TScreen& Screen() {
   return screen;
 }
 
-int TScreen::Width() const { return FormHost() ? FormHost()->Backend().ScreenWidth() : 1024; }
-int TScreen::Height() const { return FormHost() ? FormHost()->Backend().ScreenHeight() : 768; }
+int TScreen::Width() const {
+  return FormHost() ? DisplayScale().ToLogical(FormHost()->Backend().ScreenWidth()) : 1024;
+}
+int TScreen::Height() const {
+  return FormHost() ? DisplayScale().ToLogical(FormHost()->Backend().ScreenHeight()) : 768;
+}
+
+TDisplayScale TScreen::DisplayScale() const {
+  return FormHost() ? TDisplayScale::FromDpi(FormHost()->Backend().Dpi(0)) : TDisplayScale();
+}
 
 TCustomForm* TScreen::ActiveForm() const {
   for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)

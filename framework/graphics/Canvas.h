@@ -1,11 +1,17 @@
 #pragma once
 // Drawing on a 32-bit bitmap with the platform's pixel rules: rectangles
 // exclude their right and bottom edge, lines exclude their end point.
+// Drawing coordinates are logical units; a canvas with a display scale maps
+// them to the bitmap's device pixels (DisplayScale.h): rectangles, lines and
+// the cells of single pixels by the one edge rule, text rasterised at the
+// scaled size, pictures resampled from their source. At scale 1 logical
+// units are device pixels.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "framework/graphics/Color.h"
+#include "framework/graphics/DisplayScale.h"
 #include "framework/graphics/Font.h"
 #include "framework/core/Types.h"
 
@@ -59,6 +65,11 @@ class TCanvas {
   TFont& Font() { return font_; }
   void SetFont(const TFont& font) { font_ = font; }
 
+  const TDisplayScale& Scale() const { return scale_; }
+  void SetScale(const TDisplayScale& scale) { scale_ = scale; }
+  // Where a logical rectangle (drawing coordinates) lands in the bitmap.
+  TRect DeviceRect(const TRect& rect) const;
+
   // Origin and clipping: drawing coordinates are offset by the origin, and
   // nothing is drawn outside the clip rectangle (in bitmap coordinates).
   // Child controls paint through these. Save/Restore nest.
@@ -99,8 +110,10 @@ class TCanvas {
   // transparency applies).
   void Draw(int x, int y, const TGraphic& graphic);
   void StretchDraw(const TRect& rect, const TGraphic& graphic);
-  // Bitmap blits: plain copy (stretched when the sizes differ, nearest pixel),
-  // and copy leaving out source pixels of transparent_color.
+  // Bitmap blits: plain copy (stretched when the sizes differ, nearest pixel;
+  // on a scaled canvas, resampled smoothly unless the source rectangle has
+  // the destination's device size already), and copy leaving out source
+  // pixels of transparent_color (their edges blend on a scaled canvas).
   void CopyRect(const TRect& dest, const TBitmap& source, const TRect& source_rect);
   void StretchDrawTransparent(const TRect& dest, const TBitmap& source, const TRect& source_rect,
                               TColor transparent_color);
@@ -112,15 +125,21 @@ class TCanvas {
   };
   TRect Visible() const;  // clip rectangle within the bitmap, bitmap coordinates
   uint32_t* Row(int y);   // a row of the (then 32-bit) bitmap
-  void Fill(const TRect& bitmap_rect, uint32_t pixel);
+  void Fill(const TRect& bitmap_rect, uint32_t pixel);  // device pixels
+  void FillBrush(const TRect& bitmap_rect);                // device pixels
   void DrawLine(TPoint from, TPoint to);
   void PlotPen(int x, int y, uint32_t pixel);
+  void ApplyPen(const TRect& bitmap_rect, uint32_t pixel);  // device pixels, pen mode
+  void EllipseScaled(const TRect& rect);
+  TRect Logical(const TRect& bitmap_rect) const;  // device to drawing coordinates
   TFontFace* Face();
+  // x, y: the bitmap's device pixels; tab_width too.
   void DrawRun(int x, int y, std::string_view text, const std::vector<bool>* underline,
                TFontFace& face, int tab_width);
   void BlendGlyph(int x, int y, const uint8_t* coverage, int width, int rows, uint32_t pixel);
   void Blit(const TRect& dest, const TBitmap& source, const TRect& source_rect, bool transparent,
             uint32_t key);
+  void Resample(const TRect& d, const TBitmap& source, const TRect& from, bool transparent, uint32_t key);
 
   TBitmap* bitmap_;
   TPen pen_;
@@ -128,7 +147,8 @@ class TCanvas {
   TFont font_;
   TPoint pen_pos_;
   TPoint origin_;
-  TRect clip_;  // bitmap coordinates
+  TRect clip_;  // bitmap coordinates (device pixels)
+  TDisplayScale scale_;
   std::vector<State> saved_;
 };
 
