@@ -430,9 +430,14 @@ LRESULT TCustomForm::WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       if (Enabled()) Close();
       return 0;
-    case WM_DPICHANGED:
-      SetDisplayScale(TDisplayScale::FromDpi(static_cast<int>(wParam & 0xFFFF)));
+    case WM_DPICHANGED: {
+      // The backend has moved the window to the new monitor: lParam is
+      // where its client area now is, in device pixels.
+      TDisplayScale scale = TDisplayScale::FromDpi(static_cast<int>(wParam & 0xFFFF));
+      TWinControl::SetBounds(scale.ToLogical(LoWord(lParam)), scale.ToLogical(HiWord(lParam)), Width(), Height());
+      SetDisplayScale(scale);
       return 0;
+    }
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

@@ -18,13 +18,14 @@ TScreen& Screen() {
 }
 
 int TScreen::Width() const {
-  return FormHost() ? DisplayScale().ToLogical(FormHost()->Backend().ScreenWidth()) : 1024;
+  return FormHost() ? TDisplayScale::FromDpi(FormHost()->Backend().Dpi(0)).ToLogical(FormHost()->Backend().ScreenWidth()) : 1024;
 }
 int TScreen::Height() const {
-  return FormHost() ? DisplayScale().ToLogical(FormHost()->Backend().ScreenHeight()) : 768;
+  return FormHost() ? TDisplayScale::FromDpi(FormHost()->Backend().Dpi(0)).ToLogical(FormHost()->Backend().ScreenHeight()) : 768;
 }
 
 TDisplayScale TScreen::DisplayScale() const {
+  if (TCustomForm* active = ActiveForm()) return active->DisplayScale();
   return FormHost() ? TDisplayScale::FromDpi(FormHost()->Backend().Dpi(0)) : TDisplayScale();
 }
 

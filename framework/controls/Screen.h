@@ -18,7 +18,8 @@ class TScreen {
   // In logical (96-dpi) units.
   int Width() const;
   int Height() const;
-  // The scale of the screen where new forms open.
+  // The scale new forms and boxes take: the active form's (a box shows at
+  // the scale of the form it stands over), else the screen's.
   TDisplayScale DisplayScale() const;
   int FormCount() const { return static_cast<int>(forms_.size()); }
   TCustomForm* Forms(int index) const { return forms_.at(static_cast<size_t>(index)); }

@@ -303,7 +303,7 @@ TFontFace* TCanvas::Face() {
   if (scale_.Identity()) return TFontEngine::Instance().Face(font_);
   TFont device(font_);
   int height = font_.Height();
-  int scaled = static_cast<int>(std::lround(std::abs(height) * scale_.Factor()));
+  int scaled = TFontEngine::Instance().DeviceHeight(font_, static_cast<int>(std::lround(scale_.Factor() * 4)));
   device.SetHeight(height < 0 ? -scaled : scaled);
   return TFontEngine::Instance().Face(device);
 }

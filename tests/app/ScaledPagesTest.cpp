@@ -64,6 +64,26 @@ TEST_P(ScaledPagesTest, EveryPageEqualsItsReference) {
 INSTANTIATE_TEST_SUITE_P(Dpi, ScaledPagesTest, ::testing::Values(144, 192),
                          [](const ::testing::TestParamInfo<int>& info) { return "dpi" + std::to_string(info.param); });
 
+// A move to a monitor of another dpi: the window takes the new size where
+// the system put it, and the page is painted as at that dpi from the start.
+TEST_P(ScaledPagesTest, FollowsTheMonitorsDpi) {
+  const fw::TDisplayScale started = form_->DisplayScale();
+  const int other = GetParam() == 144 ? 192 : 144;
+  fw::Application->PostMessage(Window(), fw::WM_DPICHANGED, other, fw::MakeLParam(30, 20));
+  Pump();
+  EXPECT_EQ(form_->DisplayScale().Dpi(), other);
+  const fw::TRect bounds = display_->WindowBounds(Window());
+  EXPECT_EQ(bounds.Width(), form_->DisplayScale().ToDevice(534));
+  EXPECT_EQ(bounds.Height(), form_->DisplayScale().ToDevice(570));
+  EXPECT_NEAR(bounds.Left, 30, 2);
+  EXPECT_NEAR(bounds.Top, 20, 2);
+  GoToPage(TUpgradePage::Connection);
+  const std::string reference = std::string(UW_SOURCE_DIR) + "/tests/app/scaled-pages/" + std::to_string(other) + "/Connection.png";
+  fw::test::SaveWindowPng(*display_, Window(), "moved-connection.png");
+  EXPECT_TRUE(ReadFile(reference) == ReadFile("moved-connection.png")) << "differs from " << reference;
+  EXPECT_NE(started, form_->DisplayScale());
+}
+
 class DoubleScaleTest : public ScaledPagesTest {};
 
 TEST_P(DoubleScaleTest, DocsPicturesAndTextPaintedAtTheDeviceSize) {

@@ -17,7 +17,8 @@
 # usage: redraw-x11.sh --exe WIZARD --sim MODEM_SIM --references PAGE_REFERENCES
 #                      --watch REDRAW_WATCH --relay DELAY_RELAY
 #                      [--size BYTES] [--delay MS] [--shots DIR] [--dpi N]
-# --dpi sets Xft.dpi on the display (as a desktop does) and draws the
+# --dpi sets Xft.dpi in the display's resource database (the root window's
+# RESOURCE_MANAGER, which xrdb -merge sets on a desktop) and draws the
 # references at that dpi's scale: the window must be the 96-dpi layout that
 # many times larger, and its pages the headless ones at that scale.
 # A private Xvfb is started. Needs root (namespaces). On failure the
@@ -111,7 +112,11 @@ read -r _ next_x next_y < <(grep '^next ' "$work/ref/layout.txt") || fail "layou
 read -r _ bar_x bar_y bar_w bar_h < <(grep '^bar ' "$work/ref/layout.txt") || fail "layout.txt names no bar"
 
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: the resource database set below must outlive its setter's
+# connection (a server reset when the last client goes clears it).
+# The screen grows with the dpi, as a real one at that dpi is larger: the
+# whole window must be on it to be read back.
+Xvfb -displayfd 3 -noreset -screen 0 "$((1024 * dpi / 96))x$((768 * dpi / 96))x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done

@@ -10,9 +10,12 @@
 // WM_LBUTTON* (double clicks too) / WM_MOUSEMOVE / WM_KEYDOWN / WM_KEYUP with our modifier bits,
 // WM_CHAR as cp1252 bytes; caption and clipboard through UTF-16; icons from
 // the form's bitmaps; the window handle as the native id, and another copy's
-// window asked to come to the foreground. The native message queue is drained
-// by the message wait (Win32EventWait.cpp), which runs the window procedure
-// here.
+// window asked to come to the foreground; the dpi of each window's monitor
+// (GetDpiForWindow where the system has it, else the system's LOGPIXELSX;
+// UW_SCALE first), frames sized for that dpi, and WM_DPICHANGED: the window
+// takes the suggested rectangle and the form is told the new dpi and where
+// its client area now is. The native message queue is drained by the
+// message wait (Win32EventWait.cpp), which runs the window procedure here.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -88,10 +91,43 @@ uint32_t Modifiers() {
   return mk;
 }
 
-// The outer rectangle of a window whose client area is `client`.
-RECT Frame(const TRect& client, bool dialog) {
+// The per-monitor calls of newer systems, looked up at run time: older
+// Windows and Wine may lack them.
+struct DpiCalls {
+  using ForWindow = UINT(WINAPI*)(::HWND);
+  using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  ForWindow for_window = nullptr;
+  AdjustForDpi adjust = nullptr;
+  DpiCalls() {
+    if (HMODULE user = ::GetModuleHandleW(L"user32.dll")) {
+      for_window = reinterpret_cast<ForWindow>(reinterpret_cast<void*>(::GetProcAddress(user, "GetDpiForWindow")));
+      adjust = reinterpret_cast<AdjustForDpi>(
+          reinterpret_cast<void*>(::GetProcAddress(user, "AdjustWindowRectExForDpi")));
+    }
+  }
+};
+
+const DpiCalls& Dpis() {
+  static const DpiCalls calls;
+  return calls;
+}
+
+int SystemDpi() {
+  HDC screen = ::GetDC(nullptr);
+  int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+// The outer rectangle of a window whose client area is `client`, with the
+// frame of the monitor's dpi.
+RECT Frame(const TRect& client, bool dialog, int dpi) {
   RECT r{client.Left, client.Top, client.Right, client.Bottom};
-  ::AdjustWindowRectEx(&r, dialog ? kDialogStyle : kStyle, FALSE, dialog ? kDialogExStyle : kExStyle);
+  DWORD style = dialog ? kDialogStyle : kStyle, ex_style = dialog ? kDialogExStyle : kExStyle;
+  if (Dpis().adjust)
+    Dpis().adjust(&r, style, FALSE, ex_style, static_cast<UINT>(dpi));
+  else
+    ::AdjustWindowRectEx(&r, style, FALSE, ex_style);
   return r;
 }
 
@@ -174,10 +210,17 @@ class TWin32Display : public TDisplayBackend {
   std::string Name() const override { return "win32"; }
   int ScreenWidth() const override { return ::GetSystemMetrics(SM_CXSCREEN); }
   int ScreenHeight() const override { return ::GetSystemMetrics(SM_CYSCREEN); }
+  int Dpi(HWND window) const override {
+    if (int asked = DpiFromEnvironment()) return asked;
+    auto it = windows_.find(window);
+    if (it != windows_.end() && it->second.native && Dpis().for_window)
+      if (UINT dpi = Dpis().for_window(it->second.native)) return static_cast<int>(dpi);
+    return SystemDpi();
+  }
 
   void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption,
                           const TNativeWindowRole& role) override {
-    RECT r = Frame(client_bounds, role.dialog);
+    RECT r = Frame(client_bounds, role.dialog, Dpi(0));
     ::HWND owner = NativeOf(role.owner);
     ::HWND native = ::CreateWindowExW(role.dialog ? kDialogExStyle : kExStyle, kClassName,
                                       win32::Wide(caption, win32::kFormCodePage).c_str(),
@@ -228,7 +271,7 @@ class TWin32Display : public TDisplayBackend {
   void SetBounds(HWND window, const TRect& client_bounds) override {
     Win* w = Find(window);
     if (!w) return;
-    RECT r = Frame(client_bounds, w->dialog);
+    RECT r = Frame(client_bounds, w->dialog, Dpi(window));
     ::SetWindowPos(w->native, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -410,6 +453,18 @@ class TWin32Display : public TDisplayBackend {
       }
       case WM_SYSCHAR:
         return 0;  // no menu to open, no beep
+      case WM_DPICHANGED: {
+        // The system's suggestion keeps the window where the user moved it,
+        // at the new monitor's size; the form then sizes the client area
+        // exactly and paints at the new scale.
+        const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+        ::SetWindowPos(native, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        POINT client{0, 0};
+        ::ClientToScreen(native, &client);
+        PostToFramework(window, WM_DPICHANGED, LOWORD(wparam), MakeLParam(client.x, client.y));
+        return 0;
+      }
       default:
         break;
     }
