@@ -455,7 +455,10 @@ void TCanvas::Blit(const TRect& dest, const TBitmap& source, const TRect& source
     Blit(dest, copy, source_rect, transparent, key);
     return;
   }
-  if (!scale_.Identity() && (d.Width() != from.Width() || d.Height() != from.Height())) {
+  // A source drawn at the device size already (a control's own off-screen
+  // picture) is copied, even where the edge rule puts its place one pixel
+  // wider or narrower.
+  if (!scale_.Identity() && (std::abs(d.Width() - from.Width()) > 1 || std::abs(d.Height() - from.Height()) > 1)) {
     Resample(d, source, from, transparent, key);
     return;
   }

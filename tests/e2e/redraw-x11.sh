@@ -151,13 +151,17 @@ done
 [ "$geometry" = "$want_w $want_h" ] || fail "the window is $geometry, not $want_w $want_h"
 echo "window $geometry at $dpi dpi"
 
+# 100 ms at 96 dpi; a scaled window has (dpi / 96)^2 times the pixels to
+# present, and the watcher as many to read back and compare.
+limit_ms=$((100 * dpi * dpi / (96 * 96)))
+
 # The pages are e2e-page-references' pictures, by name: a new page on this
 # walk needs one there and a watcher here (docs/NAMING.md, "Adding a page").
 watcher() {  # watcher PAGE LABEL [OPTIONS...]
   local page=$1 label=$2
   shift 2
   "$watch" --display "$display" --window "$win" --reference "$work/ref/$page.ppm" --label "$label" \
-    --save "$work/shots" "$@"
+    --save "$work/shots" --limit-ms "$limit_ms" "$@"
 }
 next() { xdotool mousemove --window "$win" "$next_x" "$next_y" click 1; }
 
