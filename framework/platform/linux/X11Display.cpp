@@ -239,7 +239,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
       w->icon.push_back(static_cast<unsigned long>(b->Width()));
       w->icon.push_back(static_cast<unsigned long>(b->Height()));
       for (int y = 0; y < b->Height(); ++y)
-        for (int x = 0; x < b->Width(); ++x) w->icon.push_back(0xFF000000ul | b->PixelRGB(x, y));
+        for (int x = 0; x < b->Width(); ++x) w->icon.push_back(b->PixelARGB(x, y));
     }
     ApplyIcon(*w);
   }

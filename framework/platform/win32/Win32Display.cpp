@@ -144,7 +144,8 @@ BITMAPINFO DibHeader(int width, int height) {
   return info;
 }
 
-// An icon from a 32-bit bitmap: opaque colour and an empty mask.
+// An icon from a 32-bit bitmap: colour with the image's alpha, and the mask
+// set where it is transparent (for systems that draw icons by the mask).
 HICON MakeIcon(const TBitmap& image) {
   int w = image.Width(), h = image.Height();
   BITMAPINFO info = DibHeader(w, h);
@@ -155,8 +156,13 @@ HICON MakeIcon(const TBitmap& image) {
   if (!colour) return nullptr;
   auto* out = static_cast<uint32_t*>(bits);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) out[y * w + x] = 0xFF000000u | image.PixelRGB(x, y);
-  std::vector<uint8_t> mask_bits(static_cast<size_t>(((w + 15) / 16) * 2 * h), 0);
+    for (int x = 0; x < w; ++x) out[y * w + x] = image.PixelARGB(x, y);
+  const size_t stride = static_cast<size_t>(((w + 15) / 16) * 2);
+  std::vector<uint8_t> mask_bits(stride * static_cast<size_t>(h), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((image.PixelARGB(x, y) >> 24) == 0)
+        mask_bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
   HBITMAP mask = ::CreateBitmap(w, h, 1, 1, mask_bits.data());
   ICONINFO icon{};
   icon.fIcon = TRUE;
