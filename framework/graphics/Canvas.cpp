@@ -486,11 +486,44 @@ void TCanvas::Blit(const TRect& dest, const TBitmap& source, const TRect& source
 // Bilinear from the source's pixel centres (pictures on a scaled canvas are
 // drawn from their source, not pixel-doubled). Transparent source pixels
 // weigh nothing, and the result blends with what is below by the weight that
-// is left, so a keyed picture gets smooth edges.
+// is left, so a keyed picture gets smooth edges. The result is kept: a
+// repaint only blends it.
 void TCanvas::Resample(const TRect& d, const TBitmap& source, const TRect& from, bool transparent, uint32_t key) {
   TRect r = Intersect(d, Visible());
+  if (r.IsEmpty() || Intersect(from, TRect{0, 0, source.Width(), source.Height()}).IsEmpty()) return;
+  const Resampled& picture = ResampledPicture(source, from, TSize{d.Width(), d.Height()}, transparent, key);
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    uint32_t* row = Row(y);
+    const uint32_t* line = picture.pixels.data() + static_cast<size_t>(y - d.Top) * static_cast<size_t>(d.Width());
+    for (int x = r.Left; x < r.Right; ++x) {
+      uint32_t pixel = line[x - d.Left];
+      int alpha = static_cast<int>(pixel >> 24);
+      if (alpha) row[x] = Blend(row[x], pixel & 0xFFFFFF, alpha);
+    }
+  }
+}
+
+const TCanvas::Resampled& TCanvas::ResampledPicture(const TBitmap& source, const TRect& from, TSize size,
+                                                    bool transparent, uint32_t key) {
   TRect src = Intersect(from, TRect{0, 0, source.Width(), source.Height()});
-  if (r.IsEmpty() || src.IsEmpty()) return;
+  bool direct = source.PixelFormat() == TPixelFormat::pf32bit;
+  auto read = [&](int x, int y) {
+    return direct ? reinterpret_cast<const uint32_t*>(source.ScanLine(y))[x] & 0xFFFFFF : source.PixelRGB(x, y);
+  };
+  // The source's pixels, hashed (FNV-1a): reading them is far cheaper than
+  // resampling them again.
+  uint64_t content = 1469598103934665603ull;
+  for (int y = src.Top; y < src.Bottom; ++y)
+    for (int x = src.Left; x < src.Right; ++x) content = (content ^ read(x, y)) * 1099511628211ull;
+  for (auto it = resampled_.begin(); it != resampled_.end(); ++it)
+    if (it->source == &source && it->from == from && it->size.cx == size.cx && it->size.cy == size.cy &&
+        it->transparent == transparent && it->key == key && it->content == content) {
+      std::rotate(it, it + 1, resampled_.end());
+      return resampled_.back();
+    }
+  constexpr size_t kKept = 8;
+  if (resampled_.size() >= kKept) resampled_.erase(resampled_.begin());
+
   struct Tap {
     int first, second;
     int weight;  // of the second, in 1/256
@@ -502,34 +535,32 @@ void TCanvas::Resample(const TRect& d, const TBitmap& source, const TRect& from,
     int weight = static_cast<int>(std::lround((at - base) * 256));
     return Tap{std::clamp(first, lo, hi - 1), std::clamp(first + 1, lo, hi - 1), weight};
   };
-  std::vector<Tap> columns(static_cast<size_t>(r.Width()));
-  for (int x = r.Left; x < r.Right; ++x)
-    columns[static_cast<size_t>(x - r.Left)] = taps(x - d.Left, d.Width(), from.Left, from.Width(), src.Left, src.Right);
-  bool direct = source.PixelFormat() == TPixelFormat::pf32bit;
-  auto read = [&](int x, int y) {
-    return direct ? reinterpret_cast<const uint32_t*>(source.ScanLine(y))[x] & 0xFFFFFF : source.PixelRGB(x, y);
-  };
-  for (int y = r.Top; y < r.Bottom; ++y) {
-    Tap row_tap = taps(y - d.Top, d.Height(), from.Top, from.Height(), src.Top, src.Bottom);
-    uint32_t* row = Row(y);
-    for (int x = r.Left; x < r.Right; ++x) {
-      const Tap& col = columns[static_cast<size_t>(x - r.Left)];
-      const uint32_t pixels[4] = {read(col.first, row_tap.first), read(col.second, row_tap.first),
-                                  read(col.first, row_tap.second), read(col.second, row_tap.second)};
-      const int weights[4] = {(256 - col.weight) * (256 - row_tap.weight), col.weight * (256 - row_tap.weight),
-                              (256 - col.weight) * row_tap.weight, col.weight * row_tap.weight};
+  std::vector<Tap> columns(static_cast<size_t>(size.cx));
+  for (int x = 0; x < size.cx; ++x)
+    columns[static_cast<size_t>(x)] = taps(x, size.cx, from.Left, from.Width(), src.Left, src.Right);
+  std::vector<uint32_t> pixels(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+  for (int y = 0; y < size.cy; ++y) {
+    Tap row_tap = taps(y, size.cy, from.Top, from.Height(), src.Top, src.Bottom);
+    for (int x = 0; x < size.cx; ++x) {
+      const Tap& col = columns[static_cast<size_t>(x)];
+      const uint32_t p[4] = {read(col.first, row_tap.first), read(col.second, row_tap.first),
+                             read(col.first, row_tap.second), read(col.second, row_tap.second)};
+      const int w[4] = {(256 - col.weight) * (256 - row_tap.weight), col.weight * (256 - row_tap.weight),
+                        (256 - col.weight) * row_tap.weight, col.weight * row_tap.weight};
       int64_t sum[3] = {0, 0, 0}, total = 0;
       for (int i = 0; i < 4; ++i) {
-        if (weights[i] == 0 || (transparent && pixels[i] == key)) continue;
-        for (int c = 0; c < 3; ++c) sum[c] += static_cast<int64_t>((pixels[i] >> (8 * c)) & 0xFF) * weights[i];
-        total += weights[i];
+        if (w[i] == 0 || (transparent && p[i] == key)) continue;
+        for (int c = 0; c < 3; ++c) sum[c] += static_cast<int64_t>((p[i] >> (8 * c)) & 0xFF) * w[i];
+        total += w[i];
       }
       if (total == 0) continue;
-      uint32_t pixel = 0;
+      uint32_t pixel = static_cast<uint32_t>((total * 255 + 32768) / 65536) << 24;
       for (int c = 0; c < 3; ++c) pixel |= static_cast<uint32_t>((sum[c] + total / 2) / total) << (8 * c);
-      row[x] = Blend(row[x], pixel, static_cast<int>((total * 255 + 32768) / 65536));
+      pixels[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)] = pixel;
     }
   }
+  resampled_.push_back({&source, from, size, transparent, key, content, std::move(pixels)});
+  return resampled_.back();
 }
 
 }  // namespace fw

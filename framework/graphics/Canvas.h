@@ -140,6 +140,19 @@ class TCanvas {
   void Blit(const TRect& dest, const TBitmap& source, const TRect& source_rect, bool transparent,
             uint32_t key);
   void Resample(const TRect& d, const TBitmap& source, const TRect& from, bool transparent, uint32_t key);
+  // A picture resampled to a device size: 0xAARRGGBB, kept for the next
+  // paints while the source's pixels stay the same.
+  struct Resampled {
+    const TBitmap* source;
+    TRect from;
+    TSize size;
+    bool transparent;
+    uint32_t key;
+    uint64_t content;
+    std::vector<uint32_t> pixels;
+  };
+  const Resampled& ResampledPicture(const TBitmap& source, const TRect& from, TSize size, bool transparent,
+                                    uint32_t key);
 
   TBitmap* bitmap_;
   TPen pen_;
@@ -150,6 +163,7 @@ class TCanvas {
   TRect clip_;  // bitmap coordinates (device pixels)
   TDisplayScale scale_;
   std::vector<State> saved_;
+  std::vector<Resampled> resampled_;  // most recent last
 };
 
 }  // namespace fw
