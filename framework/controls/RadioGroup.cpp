@@ -27,20 +27,19 @@ void TGroupButton::Paint(TCanvas& canvas) {
   if (Width() <= 0 || Height() <= 0) return;
   FillSolid(canvas, ClientRect(), Color());
   int top = (Height() - kCircle) / 2;
-  for (int y = 0; y < kCircle; ++y) {
-    for (int x = 0; x < kCircle; ++x) {
-      double dx = x - 5.5, dy = y - 5.5;
-      double d = std::sqrt(dx * dx + dy * dy);
-      if (d > 6.0) continue;
-      bool upper_left = dx + dy < 0;
-      TColor c;
-      if (d > 5.0) c = upper_left ? clBtnShadow : clBtnHighlight;
-      else if (d > 4.0) c = upper_left ? cl3DDkShadow : cl3DLight;
-      else c = Enabled() ? clWindow : clBtnFace;
-      if (checked_ && d < 2.0) c = Enabled() ? clWindowText : clGrayText;
-      canvas.SetPixel(x, top + y, c);
-    }
-  }
+  // Worked out per device pixel: a round circle at every scale.
+  canvas.Shade(Rect(0, top, kCircle, top + kCircle), [this](double x, double y) {
+    double dx = x - 5.5, dy = y - 5.5;
+    double d = std::sqrt(dx * dx + dy * dy);
+    if (d > 6.0) return clNone;
+    bool upper_left = dx + dy < 0;
+    TColor c;
+    if (d > 5.0) c = upper_left ? clBtnShadow : clBtnHighlight;
+    else if (d > 4.0) c = upper_left ? cl3DDkShadow : cl3DLight;
+    else c = Enabled() ? clWindow : clBtnFace;
+    if (checked_ && d < 2.0) c = Enabled() ? clWindowText : clGrayText;
+    return c;
+  });
   TRect text = Rect(kCircle + kTextGap, 0, Width(), Height());
   DrawCaption(canvas, Caption(), text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, Enabled(), Font().Color());
   if (Focused()) {

@@ -206,6 +206,22 @@ void TCanvas::LineTo(int x, int y) {
   pen_pos_ = {x, y};
 }
 
+void TCanvas::Shade(const TRect& rect, const std::function<TColor(double x, double y)>& shade) {
+  TRect d = DeviceRect(rect);
+  TRect r = Intersect(d, Visible());
+  const double factor = scale_.Factor();
+  // A device pixel's centre, in logical units from the rectangle's corner,
+  // less half a unit.
+  const double offset = 0.5 / factor - 0.5;
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    uint32_t* row = Row(y);
+    for (int x = r.Left; x < r.Right; ++x) {
+      TColor color = shade((x - d.Left) / factor + offset, (y - d.Top) / factor + offset);
+      if (color != clNone) row[x] = ColorToPixel(color);
+    }
+  }
+}
+
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
   for (size_t i = 1; i < points.size(); ++i) DrawLine(points[i - 1], points[i]);
 }

@@ -6,6 +6,7 @@
 // the cells of single pixels by the one edge rule, text rasterised at the
 // scaled size, pictures resampled from their source. At scale 1 logical
 // units are device pixels.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,12 @@ class TCanvas {
   TColor Pixel(int x, int y) const;  // clNone outside the clip or bitmap
   void SetPixel(int x, int y, TColor color);
   void Polyline(const std::vector<TPoint>& points);
+  // Paints every device pixel of rect with the colour shade gives for it;
+  // x and y are the pixel's place from rect's top-left in logical units
+  // (the pixel's centre less half a unit: whole numbers at scale 1), so a
+  // shape worked out per pixel is as fine as the screen. clNone leaves the
+  // pixel.
+  void Shade(const TRect& rect, const std::function<TColor(double x, double y)>& shade);
   void Ellipse(const TRect& rect);  // pen outline, brush inside
 
   // Text in the current font and colour; the brush fills the text box first
