@@ -26,8 +26,16 @@ fw::TBitmap DrawWindowIcon(int size) {
   const fw::TColor face = fw::RGB(32, 72, 160);
   const fw::TColor body = fw::RGB(48, 48, 56);
   const fw::TColor arrow = fw::RGB(64, 200, 72);
-  Fill(canvas, fw::RGB(255, 255, 255), 0, 0, 48, 48, size);
-  Fill(canvas, face, 1, 1, 47, 47, size);
+  // The margin shows what lies under the icon: a key colour the picture
+  // never uses, transparent.
+  const fw::TColor clear = fw::RGB(255, 0, 255);
+  icon.SetTransparentColor(clear);
+  icon.SetTransparent(true);
+  Fill(canvas, clear, 0, 0, 48, 48, size);
+  // The face, with the same margin on every side.
+  const int margin = At(1, size);
+  canvas.Brush().Color = face;
+  canvas.FillRect(fw::Rect(margin, margin, size - margin, size - margin));
   // The arrow: a shaft and a stepped head.
   Fill(canvas, arrow, 20, 4, 28, 18, size);
   for (int step = 0; step < 5; ++step) Fill(canvas, arrow, 12 + 2 * step, 18 + 2 * step, 36 - 2 * step, 20 + 2 * step, size);
@@ -42,6 +50,6 @@ fw::TBitmap DrawWindowIcon(int size) {
 
 std::vector<fw::TBitmap> MakeWindowIcon() {
   std::vector<fw::TBitmap> images;
-  for (int size : {48, 32, 16}) images.push_back(DrawWindowIcon(size));
+  for (int size : kWindowIconSizes) images.push_back(DrawWindowIcon(size));
   return images;
 }

@@ -47,8 +47,8 @@ foreach(size ${UW_ICON_SIZES})
   set(png ${UW_PACKAGE_FILES}/icons/${size}/upgrade-wizard.png)
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${UW_PACKAGE_FILES}/icons/${size}
-    COMMAND icon-pixmap ${size} ${UW_PACKAGE_FILES}/icons/${size}/upgrade-wizard.ppm
-    COMMAND convert ${UW_PACKAGE_FILES}/icons/${size}/upgrade-wizard.ppm -strip PNG24:${png}
+    COMMAND icon-pixmap ${size} ${UW_PACKAGE_FILES}/icons/${size}/upgrade-wizard.pam
+    COMMAND convert ${UW_PACKAGE_FILES}/icons/${size}/upgrade-wizard.pam -strip PNG32:${png}
     DEPENDS icon-pixmap VERBATIM)
   list(APPEND uw_generated ${png})
   install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps)

@@ -215,8 +215,11 @@ void TGradientProgress::Render() {
   needs_render_ = false;
   const int width = ClientWidth(), height = ClientHeight();
   if (width <= 0 || height <= 0) return;
-  bitmap_.SetSize(width, height);
+  // At the scale of the form it shows on, so that its text and edges are
+  // as sharp as the rest of the page.
+  bitmap_.SetSize(scale_.ToDevice(width), scale_.ToDevice(height));
   fw::TCanvas& canvas = bitmap_.Canvas();
+  canvas.SetScale(scale_);
   if (solid_) {
     DrawSolidFill(canvas, height);
   } else {
@@ -335,7 +338,9 @@ void TGradientProgress::DrawBorder(fw::TCanvas& canvas, int width, int height) {
 
 void TGradientProgress::Paint(fw::TCanvas& canvas) {
   const int width = ClientWidth(), height = ClientHeight();
-  if (bitmap_.Width() != width || bitmap_.Height() != height) {
+  if (!(canvas.Scale() == scale_) || bitmap_.Width() != scale_.ToDevice(width) ||
+      bitmap_.Height() != scale_.ToDevice(height)) {
+    scale_ = canvas.Scale();
     // The paint that follows copies the new picture; no second present.
     in_paint_ = true;
     needs_render_ = true;
@@ -344,7 +349,7 @@ void TGradientProgress::Paint(fw::TCanvas& canvas) {
     in_paint_ = false;
   }
   if (width < 3 || height < 3) return;
-  canvas.CopyRect(fw::Rect(0, 0, width, height), bitmap_, fw::Rect(0, 0, width, height));
+  canvas.CopyRect(fw::Rect(0, 0, width, height), bitmap_, fw::Rect(0, 0, bitmap_.Width(), bitmap_.Height()));
 }
 
 void TGradientProgress::DescribeAccessible(fw::TAccessibleBuilder& out) {

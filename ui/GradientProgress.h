@@ -87,6 +87,7 @@ class TGradientProgress : public fw::TGraphicControl {
   TProgressBorderStyle border_style_ = bsNone;
 
   fw::TBitmap bitmap_;
+  fw::TDisplayScale scale_;  // of the canvas it was last painted on
   fw::TColor start_rgb_ = fw::clWhite;
   fw::TColor end_rgb_ = fw::clBlack;
   int fill_width_ = 0;

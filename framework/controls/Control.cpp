@@ -292,6 +292,9 @@ void TControl::Loaded() {
 TCanvas& TControl::MeasureCanvas() {
   TCanvas& canvas = Screen().MeasureBitmap().Canvas();
   UseFont(canvas, font_);
+  // Measured with the glyphs the control is painted with.
+  TCustomForm* form = ParentForm();
+  canvas.SetScale(form ? form->DisplayScale() : Screen().DisplayScale());
   return canvas;
 }
 

@@ -71,7 +71,7 @@ bool AcceleratorIn(TWinControl* parent, char key) {
 
 }  // namespace
 
-TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner), scale_(Screen().DisplayScale()) {
   SetVisible(false);
   SetParentColor(false);
   SetColor(clBtnFace);
@@ -120,7 +120,7 @@ void TCustomForm::CreateHandle() {
   TNativeWindowRole role = NativeRole();
   handle_ = app.AllocateHWnd([this](uint32_t m, WPARAM w, LPARAM l) { return WndProc(m, w, l); });
   TDisplayBackend& backend = app.Backend();
-  backend.CreateNativeWindow(handle_, Bounds(Left(), Top(), Width(), Height()), Caption(), role);
+  backend.CreateNativeWindow(handle_, DeviceBounds(), Caption(), role);
   accessibility_ = std::make_unique<TFormAccessibility>(*this);
   backend.SetAccessibleSource(handle_, accessibility_.get());
   if (!icon_.empty()) SetIcon(icon_);
@@ -128,7 +128,7 @@ void TCustomForm::CreateHandle() {
 
 TPoint TCustomForm::ClientOriginOnScreen() {
   if (!handle_ || !FormHost()) return {Left(), Top()};
-  return FormHost()->Backend().ClientOrigin(handle_);
+  return scale_.ToLogical(FormHost()->Backend().ClientOrigin(handle_));
 }
 
 void TCustomForm::DestroyHandle() {
@@ -164,8 +164,33 @@ void TCustomForm::SetPosition(TPosition value) {
 
 void TCustomForm::SetBounds(int left, int top, int width, int height) {
   TWinControl::SetBounds(left, top, width, height);
-  if (handle_ && FormHost())
-    FormHost()->Backend().SetBounds(handle_, Bounds(Left(), Top(), Width(), Height()));
+  if (handle_ && FormHost()) FormHost()->Backend().SetBounds(handle_, DeviceBounds());
+}
+
+// The client area on the screen in device pixels: the logical position
+// and size through the one edge rule.
+TRect TCustomForm::DeviceBounds() const {
+  return {scale_.ToDevice(Left()), scale_.ToDevice(Top()), scale_.ToDevice(Left()) + scale_.ToDevice(Width()),
+          scale_.ToDevice(Top()) + scale_.ToDevice(Height())};
+}
+
+void TCustomForm::SetDisplayScale(const TDisplayScale& scale) {
+  if (scale == scale_) return;
+  scale_ = scale;
+  if (handle_ && FormHost()) FormHost()->Backend().SetBounds(handle_, DeviceBounds());
+  SizeBitmap();
+  InvalidateRect(ClientRect());
+}
+
+void TCustomForm::SizeBitmap() {
+  int width = scale_.ToDevice(Width()), height = scale_.ToDevice(Height());
+  if (bitmap_.Width() != width || bitmap_.Height() != height) bitmap_.SetSize(width, height);
+  bitmap_.Canvas().SetScale(scale_);
+}
+
+void TCustomForm::Present(const TRect& area) {
+  FormHost()->Backend().Present(handle_, bitmap_, scale_.ToDevice(area));
+  Presented();
 }
 
 void TCustomForm::SetIcon(std::vector<TBitmap> images) {
@@ -177,7 +202,7 @@ void TCustomForm::SetIcon(std::vector<TBitmap> images) {
 }
 
 void TCustomForm::Resize() {
-  bitmap_.SetSize(Width(), Height());
+  SizeBitmap();
   InvalidateRect(ClientRect());
   TWinControl::Resize();
 }
@@ -192,7 +217,7 @@ void TCustomForm::VisibleChanged() {
   if (Visible()) {
     Handle();
     PlaceOnScreen();
-    if (bitmap_.Width() != Width() || bitmap_.Height() != Height()) bitmap_.SetSize(Width(), Height());
+    SizeBitmap();
     InvalidateRect(ClientRect());
     FormHost()->Backend().ShowNativeWindow(handle_, true);
     Screen().FormShown(this);
@@ -345,8 +370,7 @@ void TCustomForm::PaintPending() {
   dirty_ = {};
   if (FormHost()) FormHost()->ValidateWindow(handle_);
   PaintArea(area);
-  FormHost()->Backend().Present(handle_, bitmap_, area);
-  Presented();
+  Present(area);
 }
 
 void TCustomForm::RepaintControl(TControl* control) {
@@ -355,8 +379,7 @@ void TCustomForm::RepaintControl(TControl* control) {
     dirty_ = {};
     FormHost()->ValidateWindow(handle_);
     PaintArea(ClientRect());
-    FormHost()->Backend().Present(handle_, bitmap_, ClientRect());
-    Presented();
+    Present(ClientRect());
     return;
   }
   if (!control->Showing() || control->ParentForm() != this) return;
@@ -368,7 +391,7 @@ void TCustomForm::RepaintControl(TControl* control) {
   }
   area = Intersect(area, ClientRect());
   if (area.IsEmpty()) return;
-  if (bitmap_.Width() != Width() || bitmap_.Height() != Height()) bitmap_.SetSize(Width(), Height());
+  SizeBitmap();
   if (control->Opaque()) {
     TCanvas& canvas = bitmap_.Canvas();
     TCanvasScope scope(canvas);
@@ -377,16 +400,16 @@ void TCustomForm::RepaintControl(TControl* control) {
   } else {
     PaintArea(area);
   }
-  FormHost()->Backend().Present(handle_, bitmap_, area);
-  Presented();
+  Present(area);
 }
 
 void TCustomForm::Presented() {
   if (accessibility_) accessibility_->Presented();
 }
 
-// The backend lost part of the window: what the bitmap holds is still
-// what was presented there (a pending paint presents its own part).
+// The backend lost part of the window (device pixels): what the bitmap
+// holds is still what was presented there (a pending paint presents its
+// own part).
 void TCustomForm::PresentAgain(const TRect& rect) {
   TRect area = Intersect(rect, Rect(0, 0, bitmap_.Width(), bitmap_.Height()));
   if (area.IsEmpty() || !handle_ || !Visible() || !FormHost()) return;
@@ -394,7 +417,7 @@ void TCustomForm::PresentAgain(const TRect& rect) {
 }
 
 void TCustomForm::PaintArea(const TRect& area) {
-  if (bitmap_.Width() != Width() || bitmap_.Height() != Height()) bitmap_.SetSize(Width(), Height());
+  SizeBitmap();
   TCanvas& canvas = bitmap_.Canvas();
   TCanvasScope scope(canvas);
   canvas.SetOrigin(0, 0);
@@ -440,6 +463,14 @@ LRESULT TCustomForm::WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       if (Enabled()) Close();
       return 0;
+    case WM_DPICHANGED: {
+      // The backend has moved the window to the new monitor: lParam is
+      // where its client area now is, in device pixels.
+      TDisplayScale scale = TDisplayScale::FromDpi(static_cast<int>(wParam & 0xFFFF));
+      TWinControl::SetBounds(scale.ToLogical(LoWord(lParam)), scale.ToLogical(HiWord(lParam)), Width(), Height());
+      SetDisplayScale(scale);
+      return 0;
+    }
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -522,7 +553,8 @@ void TCustomForm::SetHover(TControl* control) {
 }
 
 void TCustomForm::HandleMouse(uint32_t message, WPARAM wParam, LPARAM lParam) {
-  int x = LoWord(lParam), y = HiWord(lParam);
+  // The backend reports device pixels; controls take logical units.
+  int x = scale_.ToLogical(LoWord(lParam)), y = scale_.ToLogical(HiWord(lParam));
   TShiftState shift = ShiftFromModifiers(static_cast<uint32_t>(wParam));
   auto local = [x, y](TControl* c) {
     TPoint o = c->FormOrigin();

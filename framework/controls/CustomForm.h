@@ -96,12 +96,17 @@ class TCustomForm : public TWinControl {
   // Destroys the form once the messages already waiting are handled.
   void Release();
 
-  // The client area's top left corner on the screen now: where the window
-  // is, also after the user moved it.
+  // The client area's top left corner on the screen now, in logical units:
+  // where the window is, also after the user moved it.
   TPoint ClientOriginOnScreen();
 
-  // The client bitmap (what was last painted).
+  // The client bitmap (what was last painted), in device pixels.
   const TBitmap& ClientBitmap() const { return bitmap_; }
+  // Logical units to the device pixels of the bitmap and native window: the
+  // scale of the screen the form is on, taken when the form is made and on
+  // WM_DPICHANGED. Everything else of the form stays in logical units.
+  const TDisplayScale& DisplayScale() const { return scale_; }
+  void SetDisplayScale(const TDisplayScale& scale);
   // Marks a rectangle (client coordinates) for painting on WM_PAINT.
   void InvalidateRect(const TRect& rect);
   // Paints the dirty rectangle now and presents it.
@@ -145,6 +150,9 @@ class TCustomForm : public TWinControl {
   void PlaceOnScreen();
   void PaintArea(const TRect& area);
   void PresentAgain(const TRect& rect);
+  void SizeBitmap();
+  void Present(const TRect& area);
+  TRect DeviceBounds() const;
   void PaintTree(TControl* control, TCanvas& canvas, const TRect& clip);
   void HandleMouse(uint32_t message, WPARAM wParam, LPARAM lParam);
   void RightButtonDown(int x, int y, TShiftState shift);
@@ -169,6 +177,7 @@ class TCustomForm : public TWinControl {
   bool placed_ = false;
   bool focusing_by_mouse_ = false;
   TBitmap bitmap_;
+  TDisplayScale scale_;
   TRect dirty_;
   TControl* capture_ = nullptr;
   TControl* hover_ = nullptr;

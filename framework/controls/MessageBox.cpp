@@ -90,6 +90,7 @@ int TitleWidth(const std::string& caption, const TFont& font) {
   bold.SetStyle(fsBold);
   TCanvas& canvas = Screen().MeasureBitmap().Canvas();
   UseFont(canvas, bold);
+  canvas.SetScale(Screen().DisplayScale());
   return canvas.TextWidth(caption) + kIconAndButtons;
 }
 
@@ -131,6 +132,7 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
   // the screen width.
   TCanvas& canvas = Screen().MeasureBitmap().Canvas();
   UseFont(canvas, label->Font());
+  canvas.SetScale(Screen().DisplayScale());
   int limit = std::max(100, Screen().Width() * 2 / 3);
   TRect r = Rect(0, 0, 0, 0);
   canvas.DrawText(text.empty() ? " " : text, r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);

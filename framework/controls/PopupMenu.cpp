@@ -131,7 +131,8 @@ bool TPopupMenu::Redirect(TMsg& msg) {
 }
 
 LRESULT TPopupMenu::WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
-  int x = LoWord(lParam), y = HiWord(lParam);
+  // Mouse positions come in device pixels.
+  int x = DisplayScale().ToLogical(LoWord(lParam)), y = DisplayScale().ToLogical(HiWord(lParam));
   switch (message) {
     case WM_MOUSEMOVE:
       SetHot(ItemAt(x, y));

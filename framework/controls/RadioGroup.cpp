@@ -2,7 +2,6 @@
 
 #include "framework/controls/AccessibleTree.h"
 #include <cctype>
-#include <cmath>
 
 #include "framework/controls/Paint3D.h"
 
@@ -28,20 +27,23 @@ void TGroupButton::Paint(TCanvas& canvas) {
   if (Width() <= 0 || Height() <= 0) return;
   FillSolid(canvas, ClientRect(), Color());
   int top = (Height() - kCircle) / 2;
-  for (int y = 0; y < kCircle; ++y) {
-    for (int x = 0; x < kCircle; ++x) {
-      double dx = x - 5.5, dy = y - 5.5;
-      double d = std::sqrt(dx * dx + dy * dy);
-      if (d > 6.0) continue;
-      bool upper_left = dx + dy < 0;
-      TColor c;
-      if (d > 5.0) c = upper_left ? clBtnShadow : clBtnHighlight;
-      else if (d > 4.0) c = upper_left ? cl3DDkShadow : cl3DLight;
-      else c = Enabled() ? clWindow : clBtnFace;
-      if (checked_ && d < 2.0) c = Enabled() ? clWindowText : clGrayText;
-      canvas.SetPixel(x, top + y, c);
-    }
-  }
+  // Worked out per device pixel: a round circle at every scale. Squared
+  // distances against the rings, with a margin far below the places'
+  // spacing: a pixel that lies exactly on a ring gets the same colour on
+  // every processor, whatever its floating point rounds.
+  canvas.Shade(Rect(0, top, kCircle, top + kCircle), [this](double x, double y) {
+    constexpr double kTie = 1e-9;
+    double dx = x - 5.5, dy = y - 5.5;
+    double d2 = dx * dx + dy * dy;
+    if (d2 > 36.0 + kTie) return clNone;
+    bool upper_left = dx + dy < -kTie;
+    TColor c;
+    if (d2 > 25.0 + kTie) c = upper_left ? clBtnShadow : clBtnHighlight;
+    else if (d2 > 16.0 + kTie) c = upper_left ? cl3DDkShadow : cl3DLight;
+    else c = Enabled() ? clWindow : clBtnFace;
+    if (checked_ && d2 < 4.0 - kTie) c = Enabled() ? clWindowText : clGrayText;
+    return c;
+  });
   TRect text = Rect(kCircle + kTextGap, 0, Width(), Height());
   DrawCaption(canvas, Caption(), text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, Enabled(), Font().Color());
   if (Focused()) {

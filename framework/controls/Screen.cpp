@@ -17,8 +17,17 @@ TScreen& Screen() {
   return screen;
 }
 
-int TScreen::Width() const { return FormHost() ? FormHost()->Backend().ScreenWidth() : 1024; }
-int TScreen::Height() const { return FormHost() ? FormHost()->Backend().ScreenHeight() : 768; }
+int TScreen::Width() const {
+  return FormHost() ? TDisplayScale::FromDpi(FormHost()->Backend().Dpi(0)).ToLogical(FormHost()->Backend().ScreenWidth()) : 1024;
+}
+int TScreen::Height() const {
+  return FormHost() ? TDisplayScale::FromDpi(FormHost()->Backend().Dpi(0)).ToLogical(FormHost()->Backend().ScreenHeight()) : 768;
+}
+
+TDisplayScale TScreen::DisplayScale() const {
+  if (TCustomForm* active = ActiveForm()) return active->DisplayScale();
+  return FormHost() ? TDisplayScale::FromDpi(FormHost()->Backend().Dpi(0)) : TDisplayScale();
+}
 
 TCustomForm* TScreen::ActiveForm() const {
   for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/core/Messages.h"
+#include "framework/graphics/DisplayScale.h"
 
 namespace fw {
 
@@ -14,8 +15,12 @@ class TScreen {
  public:
   TScreen();
   ~TScreen();
+  // In logical (96-dpi) units.
   int Width() const;
   int Height() const;
+  // The scale new forms and boxes take: the active form's (a box shows at
+  // the scale of the form it stands over), else the screen's.
+  TDisplayScale DisplayScale() const;
   int FormCount() const { return static_cast<int>(forms_.size()); }
   TCustomForm* Forms(int index) const { return forms_.at(static_cast<size_t>(index)); }
   // The form shown last that takes input (a modal box while one runs).

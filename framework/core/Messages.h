@@ -50,6 +50,7 @@ enum : uint32_t {
   WM_LBUTTONDBLCLK = 0x0203,
   WM_RBUTTONDOWN = 0x0204,
   WM_RBUTTONUP = 0x0205,
+  WM_DPICHANGED = 0x02E0,
   WM_USER = 0x0400,
   // Asks a window whether the input message that lParam points to (a TMsg)
   // asks to cancel: the answer is 1 or 0.

@@ -267,6 +267,15 @@ void TBitmap::ConvertFrom(const TBitmap& old) {
   }
 }
 
+uint32_t TBitmap::PixelARGB(int x, int y) const {
+  uint32_t rgb = PixelRGB(x, y);
+  if (transparent_) {
+    TColor key = transparent_color_ == clDefault ? PixelToColor(PixelRGB(0, height_ - 1)) : transparent_color_;
+    if (rgb == ColorToPixel(key)) return rgb;
+  }
+  return 0xFF000000u | rgb;
+}
+
 TCanvas& TBitmap::Canvas() {
   if (format_ != TPixelFormat::pf32bit) SetPixelFormat(TPixelFormat::pf32bit);
   if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);

@@ -67,6 +67,9 @@ class TBitmap : public TGraphic {
   // (clDefault: the colour of the bottom-left pixel).
   TColor TransparentColor() const { return transparent_color_; }
   void SetTransparentColor(TColor color) { transparent_color_ = color; }
+  // 0xAARRGGBB for images that carry transparency (icons): alpha 0 where
+  // Transparent is on and the pixel has the transparent colour, else 255.
+  uint32_t PixelARGB(int x, int y) const;
 
   void Draw(TCanvas& canvas, const TRect& rect) const override;
   void LoadFromStream(TStream& stream) override;  // Windows .bmp (1/4/8/24/32 bits, RLE 4/8)

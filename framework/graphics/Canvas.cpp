@@ -55,15 +55,21 @@ TCanvas::TCanvas(TBitmap& bitmap)
 
 TRect TCanvas::Visible() const { return Intersect(clip_, TRect{0, 0, bitmap_->Width(), bitmap_->Height()}); }
 
+TRect TCanvas::Logical(const TRect& bitmap_rect) const {
+  return Offset(scale_.ToLogicalCover(bitmap_rect), -origin_.X, -origin_.Y);
+}
+
+TRect TCanvas::DeviceRect(const TRect& rect) const {
+  return scale_.ToDevice(Offset(Near(rect), origin_.X, origin_.Y));
+}
+
 TRect TCanvas::ClipRect() const {
   TRect visible = Visible();
   if (visible.IsEmpty()) return {};
-  return Offset(visible, -origin_.X, -origin_.Y);
+  return Logical(visible);
 }
 
-void TCanvas::IntersectClipRect(const TRect& rect) {
-  clip_ = Intersect(clip_, Offset(Near(rect), origin_.X, origin_.Y));
-}
+void TCanvas::IntersectClipRect(const TRect& rect) { clip_ = Intersect(clip_, DeviceRect(rect)); }
 
 void TCanvas::Save() { saved_.push_back({origin_, clip_}); }
 
@@ -84,19 +90,21 @@ void TCanvas::Fill(const TRect& bitmap_rect, uint32_t pixel) {
   for (int y = r.Top; y < r.Bottom; ++y) std::fill(Row(y) + r.Left, Row(y) + r.Right, pixel);
 }
 
-void TCanvas::FillRect(const TRect& rect) {
+void TCanvas::FillBrush(const TRect& bitmap_rect) {
   if (brush_.Style == TBrushStyle::bsClear || brush_.Color == clNone) return;
-  Fill(Offset(Near(rect), origin_.X, origin_.Y), ColorToPixel(brush_.Color));
+  Fill(bitmap_rect, ColorToPixel(brush_.Color));
 }
+
+void TCanvas::FillRect(const TRect& rect) { FillBrush(DeviceRect(rect)); }
 
 void TCanvas::FrameRect(const TRect& rect) {
   if (rect.IsEmpty() || brush_.Style == TBrushStyle::bsClear || brush_.Color == clNone) return;
   uint32_t pixel = ColorToPixel(brush_.Color);
   TRect r = Offset(Near(rect), origin_.X, origin_.Y);
-  Fill({r.Left, r.Top, r.Right, r.Top + 1}, pixel);
-  Fill({r.Left, r.Bottom - 1, r.Right, r.Bottom}, pixel);
-  Fill({r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1}, pixel);
-  Fill({r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1}, pixel);
+  Fill(scale_.ToDevice(TRect{r.Left, r.Top, r.Right, r.Top + 1}), pixel);
+  Fill(scale_.ToDevice(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom}), pixel);
+  Fill(scale_.ToDevice(TRect{r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1}), pixel);
+  Fill(scale_.ToDevice(TRect{r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1}), pixel);
 }
 
 void TCanvas::Rectangle(const TRect& area) {
@@ -115,12 +123,16 @@ void TCanvas::Rectangle(const TRect& area) {
   for (int i = 0; i < 4; ++i) DrawLine(corners[i], corners[i + 1]);
 }
 
+// The pen covers the logical cells of a square of its width around the point.
 void TCanvas::PlotPen(int x, int y, uint32_t pixel) {
-  TRect visible = Visible();
   int width = std::max(pen_.Width, 1);
   width = std::min(width, kFar);
   int left = x + origin_.X - width / 2, top = y + origin_.Y - width / 2;
-  TRect r = Intersect({left, top, left + width, top + width}, visible);
+  ApplyPen(scale_.ToDevice(TRect{left, top, left + width, top + width}), pixel);
+}
+
+void TCanvas::ApplyPen(const TRect& bitmap_rect, uint32_t pixel) {
+  TRect r = Intersect(bitmap_rect, Visible());
   for (int py = r.Top; py < r.Bottom; ++py) {
     uint32_t* row = Row(py);
     for (int px = r.Left; px < r.Right; ++px) {
@@ -156,7 +168,7 @@ void TCanvas::DrawLine(TPoint from, TPoint to) {
   if (major == 0) return;
 
   int margin = std::clamp(pen_.Width, 1, kFar);
-  TRect near = Inflate(Offset(Visible(), -origin_.X, -origin_.Y), margin, margin);
+  TRect near = Inflate(Logical(Visible()), margin, margin);
   int64_t a_lo = x_major ? near.Left : near.Top, a_hi = (x_major ? near.Right : near.Bottom) - 1;
   int64_t b_lo = x_major ? near.Top : near.Left, b_hi = (x_major ? near.Bottom : near.Right) - 1;
   // Steps i in [first, last) along the major axis.
@@ -194,12 +206,28 @@ void TCanvas::LineTo(int x, int y) {
   pen_pos_ = {x, y};
 }
 
+void TCanvas::Shade(const TRect& rect, const std::function<TColor(double x, double y)>& shade) {
+  TRect d = DeviceRect(rect);
+  TRect r = Intersect(d, Visible());
+  const double factor = scale_.Factor();
+  // A device pixel's centre, in logical units from the rectangle's corner,
+  // less half a unit.
+  const double offset = 0.5 / factor - 0.5;
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    uint32_t* row = Row(y);
+    for (int x = r.Left; x < r.Right; ++x) {
+      TColor color = shade((x - d.Left) / factor + offset, (y - d.Top) / factor + offset);
+      if (color != clNone) row[x] = ColorToPixel(color);
+    }
+  }
+}
+
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
   for (size_t i = 1; i < points.size(); ++i) DrawLine(points[i - 1], points[i]);
 }
 
 TColor TCanvas::Pixel(int x, int y) const {
-  int bx = Near(x) + origin_.X, by = Near(y) + origin_.Y;
+  int bx = scale_.ToDevice(Near(x) + origin_.X), by = scale_.ToDevice(Near(y) + origin_.Y);
   if (!Visible().Contains(bx, by)) return clNone;
   return PixelToColor(bitmap_->PixelRGB(bx, by));
 }
@@ -208,12 +236,16 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
   if (color == clNone) return;
   x = Near(x) + origin_.X;
   y = Near(y) + origin_.Y;
-  Fill({x, y, x + 1, y + 1}, ColorToPixel(color));
+  Fill(scale_.ToDevice(TRect{x, y, x + 1, y + 1}), ColorToPixel(color));
 }
 
 void TCanvas::Ellipse(const TRect& area) {
   TRect rect = Near(area);
   if (rect.IsEmpty()) return;
+  if (!scale_.Identity()) {
+    EllipseScaled(rect);
+    return;
+  }
   // The ellipse inscribed in the rectangle's pixels, one span per row; the
   // outline is every span pixel with a neighbour outside. Only rows and
   // columns near the visible area are worked out.
@@ -246,14 +278,63 @@ void TCanvas::Ellipse(const TRect& area) {
   }
 }
 
-TFontFace* TCanvas::Face() { return TFontEngine::Instance().Face(font_); }
+// The ellipse in device pixels, so that its curve is as smooth as the
+// screen allows; the outline is the line width thick, inside the rectangle.
+void TCanvas::EllipseScaled(const TRect& rect) {
+  TRect d = DeviceRect(rect);
+  if (d.IsEmpty()) return;
+  double cx = (d.Left + d.Right - 1) / 2.0, cy = (d.Top + d.Bottom - 1) / 2.0;
+  double rx = (d.Width() - 1) / 2.0, ry = (d.Height() - 1) / 2.0;
+  auto span = [&](int y) {
+    double t = ry > 0 ? (y - cy) / ry : 0;
+    double half = rx * std::sqrt(std::max(0.0, 1 - t * t));
+    return std::pair<int, int>{static_cast<int>(std::lround(cx - half)), static_cast<int>(std::lround(cx + half))};
+  };
+  auto inside = [&](int y, int x) {
+    if (y < d.Top || y >= d.Bottom) return false;
+    auto [left, right] = span(y);
+    return x >= left && x <= right;
+  };
+  bool outline = pen_.Style != TPenStyle::psClear && pen_.Color != clNone;
+  bool fill = brush_.Style != TBrushStyle::bsClear && brush_.Color != clNone;
+  uint32_t pen = ColorToPixel(pen_.Color), brush = ColorToPixel(brush_.Color);
+  int line = std::clamp(pen_.Width, 1, 64) * scale_.LineWidth();
+  TRect visible = Visible();
+  for (int y = std::max(d.Top, visible.Top); y < std::min(d.Bottom, visible.Bottom); ++y) {
+    auto [left, right] = span(y);
+    for (int x = std::max(left, visible.Left); x <= std::min(right, visible.Right - 1); ++x) {
+      bool edge = x - left < line || right - x < line;
+      for (int k = 1; k <= line && !edge; ++k) edge = !inside(y - k, x) || !inside(y + k, x);
+      if (edge && outline)
+        ApplyPen({x, y, x + 1, y + 1}, pen);
+      else if (fill)
+        Fill({x, y, x + 1, y + 1}, brush);
+    }
+  }
+}
+
+// The face at the device size: text is rasterised for the screen it is on,
+// never scaled as a bitmap.
+TFontFace* TCanvas::Face() {
+  if (scale_.Identity()) return TFontEngine::Instance().Face(font_);
+  TFont device(font_);
+  int height = font_.Height();
+  int scaled = TFontEngine::Instance().DeviceHeight(font_, static_cast<int>(std::lround(scale_.Factor() * 4)));
+  device.SetHeight(height < 0 ? -scaled : scaled);
+  return TFontEngine::Instance().Face(device);
+}
 
 TSize TCanvas::TextExtent(std::string_view text) {
   TFontFace* face = Face();
   if (!face) return {};
   int width = 0;
   for (char c : text) width += face->Advance(static_cast<uint8_t>(c));
-  return {width, face->Metrics().LineHeight};
+  int height = face->Metrics().LineHeight;
+  if (scale_.Identity()) return {width, height};
+  // The nearest logical length, so that a caret placed after some text lands
+  // within half a unit of where the scaled glyphs end.
+  auto logical = [this](int device) { return static_cast<int>(std::lround(device / scale_.Factor())); };
+  return {logical(width), logical(height)};
 }
 
 void TCanvas::BlendGlyph(int x, int y, const uint8_t* coverage, int width, int rows, uint32_t pixel) {
@@ -273,8 +354,9 @@ void TCanvas::DrawRun(int x, int y, std::string_view text, const std::vector<boo
   if (font_.Color() == clNone) return;
   uint32_t pixel = ColorToPixel(font_.Color());
   const TFontMetrics& m = face.Metrics();
-  int bx = x + origin_.X, baseline = y + origin_.Y + m.Ascent;
-  int underline_y = baseline + (m.Descent >= 2 ? 1 : 0);
+  int bx = x, baseline = y + m.Ascent;
+  int thick = scale_.LineWidth();
+  int underline_y = baseline + (m.Descent >= 2 * thick ? thick : 0);
   int pen = bx;
   for (size_t i = 0; i < text.size(); ++i) {
     auto ch = static_cast<uint8_t>(text[i]);
@@ -282,13 +364,14 @@ void TCanvas::DrawRun(int x, int y, std::string_view text, const std::vector<boo
                                            : pen + face.Advance(ch);
     const TGlyph& g = face.Glyph(ch);
     if (!g.Coverage.empty()) BlendGlyph(pen + g.Left, baseline - g.Top, g.Coverage.data(), g.Width, g.Rows, pixel);
-    if (underline && i < underline->size() && (*underline)[i]) Fill({pen, underline_y, next, underline_y + 1}, pixel);
+    if (underline && i < underline->size() && (*underline)[i])
+      Fill({pen, underline_y, next, underline_y + thick}, pixel);
     pen = next;
   }
-  if (font_.Style() & fsUnderline) Fill({bx, underline_y, pen, underline_y + 1}, pixel);
+  if (font_.Style() & fsUnderline) Fill({bx, underline_y, pen, underline_y + thick}, pixel);
   if (font_.Style() & fsStrikeOut) {
     int strike_y = baseline - (m.Ascent * 3 + 5) / 10;
-    Fill({bx, strike_y, pen, strike_y + 1}, pixel);
+    Fill({bx, strike_y, pen, strike_y + thick}, pixel);
   }
 }
 
@@ -297,7 +380,8 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
   y = Near(y);
   TSize extent = TextExtent(text);
   FillRect(Bounds(x, y, extent.cx, extent.cy));
-  if (TFontFace* face = Face()) DrawRun(x, y, text, nullptr, *face, 0);
+  TPoint device = scale_.ToDevice(TPoint{x + origin_.X, y + origin_.Y});
+  if (TFontFace* face = Face()) DrawRun(device.X, device.Y, text, nullptr, *face, 0);
   pen_pos_ = {x + extent.cx, y};
 }
 
@@ -307,12 +391,17 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, std::string_view text) {
   Save();
   IntersectClipRect(rect);
   FillRect(rect);
-  if (TFontFace* face = Face()) DrawRun(x, y, text, nullptr, *face, 0);
+  TPoint device = scale_.ToDevice(TPoint{x + origin_.X, y + origin_.Y});
+  if (TFontFace* face = Face()) DrawRun(device.X, device.Y, text, nullptr, *face, 0);
   Restore();
 }
 
+// Laid out and drawn in device pixels, with the device face's advances, so
+// that lines break where the scaled text needs them to; measurements are
+// returned in logical units, rounded up so that a box of that size holds them.
 int TCanvas::DrawText(std::string_view text, TRect& area, unsigned format) {
-  TRect rect = Near(area);
+  TRect logical = Near(area);
+  TRect rect = DeviceRect(logical);
   TFontFace* face = Face();
   TFontMetrics metrics = face ? face->Metrics() : TFontMetrics{};
   int tab_width = (format & DT_EXPANDTABS) ? 8 * metrics.AverageCharWidth : 0;
@@ -324,9 +413,9 @@ int TCanvas::DrawText(std::string_view text, TRect& area, unsigned format) {
   if (format & DT_CALCRECT) {
     int widest = 0;
     for (const TTextLine& line : lines) widest = std::max(widest, line.Width);
-    area.Right = rect.Left + widest;
-    area.Bottom = rect.Top + height;
-    return height;
+    area.Right = logical.Left + scale_.ToLogicalCeil(widest);
+    area.Bottom = logical.Top + scale_.ToLogicalCeil(height);
+    return scale_.ToLogicalCeil(height);
   }
 
   int top = rect.Top;
@@ -337,7 +426,7 @@ int TCanvas::DrawText(std::string_view text, TRect& area, unsigned format) {
       top = rect.Bottom - line_height;
   }
   Save();
-  if (!(format & DT_NOCLIP)) IntersectClipRect(rect);
+  if (!(format & DT_NOCLIP)) clip_ = Intersect(clip_, rect);
   int y = top;
   for (const TTextLine& line : lines) {
     int x = rect.Left;
@@ -345,14 +434,15 @@ int TCanvas::DrawText(std::string_view text, TRect& area, unsigned format) {
       x = rect.Left + (rect.Width() - line.Width) / 2;
     else if (format & DT_RIGHT)
       x = rect.Right - line.Width;
-    FillRect(Bounds(x, y, line.Width, line_height));
+    FillBrush(Bounds(x, y, line.Width, line_height));
     if (face) DrawRun(x, y, line.Text, &line.Underline, *face, tab_width);
     y += line_height;
   }
   Restore();
   // Vertically placed single lines report where their text ends.
-  if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) return top - rect.Top + line_height;
-  return height;
+  if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)))
+    return scale_.ToLogicalCeil(top - rect.Top + line_height);
+  return scale_.ToLogicalCeil(height);
 }
 
 void TCanvas::Draw(int x, int y, const TGraphic& graphic) {
@@ -372,13 +462,20 @@ void TCanvas::StretchDrawTransparent(const TRect& dest, const TBitmap& source, c
 
 void TCanvas::Blit(const TRect& dest, const TBitmap& source, const TRect& source_rect, bool transparent,
                    uint32_t key) {
-  TRect d = Offset(Near(dest), origin_.X, origin_.Y);
+  TRect d = DeviceRect(dest);
   TRect from = Near(source_rect);
   if (d.IsEmpty() || from.IsEmpty() || source.Empty()) return;
   if (&source == bitmap_) {
     // Reading and writing the same pixels: work from a copy.
     TBitmap copy(source);
     Blit(dest, copy, source_rect, transparent, key);
+    return;
+  }
+  // A source drawn at the device size already (a control's own off-screen
+  // picture) is copied, even where the edge rule puts its place one pixel
+  // wider or narrower.
+  if (!scale_.Identity() && (std::abs(d.Width() - from.Width()) > 1 || std::abs(d.Height() - from.Height()) > 1)) {
+    Resample(d, source, from, transparent, key);
     return;
   }
   TRect r = Intersect(d, Visible());
@@ -400,6 +497,86 @@ void TCanvas::Blit(const TRect& dest, const TBitmap& source, const TRect& source
       row[x] = pixel;
     }
   }
+}
+
+// Bilinear from the source's pixel centres (pictures on a scaled canvas are
+// drawn from their source, not pixel-doubled). Transparent source pixels
+// weigh nothing, and the result blends with what is below by the weight that
+// is left, so a keyed picture gets smooth edges. The result is kept: a
+// repaint only blends it.
+void TCanvas::Resample(const TRect& d, const TBitmap& source, const TRect& from, bool transparent, uint32_t key) {
+  TRect r = Intersect(d, Visible());
+  if (r.IsEmpty() || Intersect(from, TRect{0, 0, source.Width(), source.Height()}).IsEmpty()) return;
+  const Resampled& picture = ResampledPicture(source, from, TSize{d.Width(), d.Height()}, transparent, key);
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    uint32_t* row = Row(y);
+    const uint32_t* line = picture.pixels.data() + static_cast<size_t>(y - d.Top) * static_cast<size_t>(d.Width());
+    for (int x = r.Left; x < r.Right; ++x) {
+      uint32_t pixel = line[x - d.Left];
+      int alpha = static_cast<int>(pixel >> 24);
+      if (alpha) row[x] = Blend(row[x], pixel & 0xFFFFFF, alpha);
+    }
+  }
+}
+
+const TCanvas::Resampled& TCanvas::ResampledPicture(const TBitmap& source, const TRect& from, TSize size,
+                                                    bool transparent, uint32_t key) {
+  TRect src = Intersect(from, TRect{0, 0, source.Width(), source.Height()});
+  bool direct = source.PixelFormat() == TPixelFormat::pf32bit;
+  auto read = [&](int x, int y) {
+    return direct ? reinterpret_cast<const uint32_t*>(source.ScanLine(y))[x] & 0xFFFFFF : source.PixelRGB(x, y);
+  };
+  // The source's pixels, hashed (FNV-1a): reading them is far cheaper than
+  // resampling them again.
+  uint64_t content = 1469598103934665603ull;
+  for (int y = src.Top; y < src.Bottom; ++y)
+    for (int x = src.Left; x < src.Right; ++x) content = (content ^ read(x, y)) * 1099511628211ull;
+  for (auto it = resampled_.begin(); it != resampled_.end(); ++it)
+    if (it->source == &source && it->from == from && it->size.cx == size.cx && it->size.cy == size.cy &&
+        it->transparent == transparent && it->key == key && it->content == content) {
+      std::rotate(it, it + 1, resampled_.end());
+      return resampled_.back();
+    }
+  constexpr size_t kKept = 8;
+  if (resampled_.size() >= kKept) resampled_.erase(resampled_.begin());
+
+  struct Tap {
+    int first, second;
+    int weight;  // of the second, in 1/256
+  };
+  auto taps = [](int dest_offset, int dest_size, int source_start, int source_size, int lo, int hi) {
+    double at = (dest_offset + 0.5) * source_size / dest_size - 0.5 + source_start;
+    double base = std::floor(at);
+    int first = static_cast<int>(base);
+    int weight = static_cast<int>(std::lround((at - base) * 256));
+    return Tap{std::clamp(first, lo, hi - 1), std::clamp(first + 1, lo, hi - 1), weight};
+  };
+  std::vector<Tap> columns(static_cast<size_t>(size.cx));
+  for (int x = 0; x < size.cx; ++x)
+    columns[static_cast<size_t>(x)] = taps(x, size.cx, from.Left, from.Width(), src.Left, src.Right);
+  std::vector<uint32_t> pixels(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+  for (int y = 0; y < size.cy; ++y) {
+    Tap row_tap = taps(y, size.cy, from.Top, from.Height(), src.Top, src.Bottom);
+    for (int x = 0; x < size.cx; ++x) {
+      const Tap& col = columns[static_cast<size_t>(x)];
+      const uint32_t p[4] = {read(col.first, row_tap.first), read(col.second, row_tap.first),
+                             read(col.first, row_tap.second), read(col.second, row_tap.second)};
+      const int w[4] = {(256 - col.weight) * (256 - row_tap.weight), col.weight * (256 - row_tap.weight),
+                        (256 - col.weight) * row_tap.weight, col.weight * row_tap.weight};
+      int64_t sum[3] = {0, 0, 0}, total = 0;
+      for (int i = 0; i < 4; ++i) {
+        if (w[i] == 0 || (transparent && p[i] == key)) continue;
+        for (int c = 0; c < 3; ++c) sum[c] += static_cast<int64_t>((p[i] >> (8 * c)) & 0xFF) * w[i];
+        total += w[i];
+      }
+      if (total == 0) continue;
+      uint32_t pixel = static_cast<uint32_t>((total * 255 + 32768) / 65536) << 24;
+      for (int c = 0; c < 3; ++c) pixel |= static_cast<uint32_t>((sum[c] + total / 2) / total) << (8 * c);
+      pixels[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)] = pixel;
+    }
+  }
+  resampled_.push_back({&source, from, size, transparent, key, content, std::move(pixels)});
+  return resampled_.back();
 }
 
 }  // namespace fw

@@ -1,11 +1,18 @@
 #pragma once
 // Drawing on a 32-bit bitmap with the platform's pixel rules: rectangles
 // exclude their right and bottom edge, lines exclude their end point.
+// Drawing coordinates are logical units; a canvas with a display scale maps
+// them to the bitmap's device pixels (DisplayScale.h): rectangles, lines and
+// the cells of single pixels by the one edge rule, text rasterised at the
+// scaled size, pictures resampled from their source. At scale 1 logical
+// units are device pixels.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "framework/graphics/Color.h"
+#include "framework/graphics/DisplayScale.h"
 #include "framework/graphics/Font.h"
 #include "framework/core/Types.h"
 
@@ -59,6 +66,11 @@ class TCanvas {
   TFont& Font() { return font_; }
   void SetFont(const TFont& font) { font_ = font; }
 
+  const TDisplayScale& Scale() const { return scale_; }
+  void SetScale(const TDisplayScale& scale) { scale_ = scale; }
+  // Where a logical rectangle (drawing coordinates) lands in the bitmap.
+  TRect DeviceRect(const TRect& rect) const;
+
   // Origin and clipping: drawing coordinates are offset by the origin, and
   // nothing is drawn outside the clip rectangle (in bitmap coordinates).
   // Child controls paint through these. Save/Restore nest.
@@ -78,6 +90,12 @@ class TCanvas {
   TColor Pixel(int x, int y) const;  // clNone outside the clip or bitmap
   void SetPixel(int x, int y, TColor color);
   void Polyline(const std::vector<TPoint>& points);
+  // Paints every device pixel of rect with the colour shade gives for it;
+  // x and y are the pixel's place from rect's top-left in logical units
+  // (the pixel's centre less half a unit: whole numbers at scale 1), so a
+  // shape worked out per pixel is as fine as the screen. clNone leaves the
+  // pixel.
+  void Shade(const TRect& rect, const std::function<TColor(double x, double y)>& shade);
   void Ellipse(const TRect& rect);  // pen outline, brush inside
 
   // Text in the current font and colour; the brush fills the text box first
@@ -99,8 +117,10 @@ class TCanvas {
   // transparency applies).
   void Draw(int x, int y, const TGraphic& graphic);
   void StretchDraw(const TRect& rect, const TGraphic& graphic);
-  // Bitmap blits: plain copy (stretched when the sizes differ, nearest pixel),
-  // and copy leaving out source pixels of transparent_color.
+  // Bitmap blits: plain copy (stretched when the sizes differ, nearest pixel;
+  // on a scaled canvas, resampled smoothly unless the source rectangle has
+  // the destination's device size already), and copy leaving out source
+  // pixels of transparent_color (their edges blend on a scaled canvas).
   void CopyRect(const TRect& dest, const TBitmap& source, const TRect& source_rect);
   void StretchDrawTransparent(const TRect& dest, const TBitmap& source, const TRect& source_rect,
                               TColor transparent_color);
@@ -112,15 +132,34 @@ class TCanvas {
   };
   TRect Visible() const;  // clip rectangle within the bitmap, bitmap coordinates
   uint32_t* Row(int y);   // a row of the (then 32-bit) bitmap
-  void Fill(const TRect& bitmap_rect, uint32_t pixel);
+  void Fill(const TRect& bitmap_rect, uint32_t pixel);  // device pixels
+  void FillBrush(const TRect& bitmap_rect);                // device pixels
   void DrawLine(TPoint from, TPoint to);
   void PlotPen(int x, int y, uint32_t pixel);
+  void ApplyPen(const TRect& bitmap_rect, uint32_t pixel);  // device pixels, pen mode
+  void EllipseScaled(const TRect& rect);
+  TRect Logical(const TRect& bitmap_rect) const;  // device to drawing coordinates
   TFontFace* Face();
+  // x, y: the bitmap's device pixels; tab_width too.
   void DrawRun(int x, int y, std::string_view text, const std::vector<bool>* underline,
                TFontFace& face, int tab_width);
   void BlendGlyph(int x, int y, const uint8_t* coverage, int width, int rows, uint32_t pixel);
   void Blit(const TRect& dest, const TBitmap& source, const TRect& source_rect, bool transparent,
             uint32_t key);
+  void Resample(const TRect& d, const TBitmap& source, const TRect& from, bool transparent, uint32_t key);
+  // A picture resampled to a device size: 0xAARRGGBB, kept for the next
+  // paints while the source's pixels stay the same.
+  struct Resampled {
+    const TBitmap* source;
+    TRect from;
+    TSize size;
+    bool transparent;
+    uint32_t key;
+    uint64_t content;
+    std::vector<uint32_t> pixels;
+  };
+  const Resampled& ResampledPicture(const TBitmap& source, const TRect& from, TSize size, bool transparent,
+                                    uint32_t key);
 
   TBitmap* bitmap_;
   TPen pen_;
@@ -128,8 +167,10 @@ class TCanvas {
   TFont font_;
   TPoint pen_pos_;
   TPoint origin_;
-  TRect clip_;  // bitmap coordinates
+  TRect clip_;  // bitmap coordinates (device pixels)
+  TDisplayScale scale_;
   std::vector<State> saved_;
+  std::vector<Resampled> resampled_;  // most recent last
 };
 
 }  // namespace fw

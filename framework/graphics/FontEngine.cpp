@@ -90,6 +90,28 @@ std::string TFontEngine::ResolvedFile(const TFont& font) {
   return Resolve(font.Name(), font.Bold(), (font.Style() & fsItalic) != 0).source.name;
 }
 
+int TFontEngine::DeviceHeight(const TFont& font, int quarters) {
+  int height = std::abs(font.Height());
+  auto key = std::make_tuple(font.Name(), height, font.Style(), quarters);
+  auto it = device_heights_.find(key);
+  if (it != device_heights_.end()) return it->second;
+  static constexpr std::string_view kSample = "The quick brown fox jumps over the lazy dog. Or 0123456789 WMQ";
+  auto width = [this, &font](int pixels) {
+    TFont sized(font);
+    sized.SetHeight(pixels);
+    TFontFace* face = Face(sized);
+    int total = 0;
+    if (face)
+      for (char c : kSample) total += face->Advance(static_cast<uint8_t>(c));
+    return total;
+  };
+  int device = height * quarters / 4;
+  const int limit = width(height) * quarters / 4;
+  while (device > height && width(device) > limit) --device;
+  if (device_heights_.size() >= kMaxFaces) device_heights_.clear();
+  return device_heights_.emplace(key, device).first->second;
+}
+
 TFontFace* TFontEngine::Face(const TFont& font) {
   int size = std::abs(font.Height());
   if (!library_ || size == 0 || size > 2000) return nullptr;

@@ -27,6 +27,11 @@ class TFontEngine {
 
   // Null when no face can be loaded (no font file, FreeType failure, height 0).
   TFontFace* Face(const TFont& font);
+  // The pixel height that draws the font at a display scale (quarters:
+  // the factor times 4): the largest at most height * factor whose text
+  // is no wider than the 96-dpi text times the factor, since the pages'
+  // boxes were measured at 96 dpi and hinted glyphs grow unevenly.
+  int DeviceHeight(const TFont& font, int quarters);
   std::string ResolvedFile(const TFont& font);
 
  private:
@@ -42,6 +47,8 @@ class TFontEngine {
   std::map<std::tuple<std::string, bool, bool>, Resolution> resolved_;
   // (file, index, height, width, bold, italic)
   std::map<std::tuple<std::string, int, int, int, bool, bool>, std::unique_ptr<TFontFace>> faces_;
+  // (name, height, style, quarters) -> device height
+  std::map<std::tuple<std::string, int, unsigned, int>, int> device_heights_;
 };
 
 }  // namespace fw

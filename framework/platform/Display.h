@@ -37,8 +37,20 @@ class TDisplayBackend {
  public:
   virtual ~TDisplayBackend() = default;
   virtual std::string Name() const = 0;
+  // In device pixels.
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
+  // Dots per inch of the screen a window is on (window 0: where new windows
+  // open); 96 is the pages' own. Forms paint at dpi / 96 and keep their
+  // layout in 96-dpi units; bounds and bitmaps given to the backend are in
+  // device pixels. A backend whose windows can move to a screen of another
+  // dpi moves the native window to the size the system suggests and posts
+  // WM_DPICHANGED with the new dpi in wParam; the form then lays itself out
+  // and paints again at the new scale.
+  virtual int Dpi(HWND window) const {
+    (void)window;
+    return 96;
+  }
 
   // A native top-level window for the framework window `window`; bounds are
   // the client area in screen coordinates.
@@ -94,5 +106,10 @@ class TDisplayBackend {
 // supplies it.
 std::unique_ptr<TDisplayBackend> CreateNativeBackend(std::string& error);
 std::unique_ptr<TDisplayBackend> CreateHeadlessBackend();
+
+// The dpi that UW_SCALE asks for ("1.5", "2": a factor over 96 dpi), for
+// tests and for desktops that tell the program nothing; 0 when it is not set
+// or not a factor between 1 and 4. Every backend honours it.
+int DpiFromEnvironment();
 
 }  // namespace fw

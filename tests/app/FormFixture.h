@@ -25,6 +25,7 @@ class FormTest : public ::testing::Test {
     fw::InitApplication();
     auto display = std::make_unique<fw::THeadlessDisplay>();
     display_ = display.get();
+    if (int dpi = Dpi()) display_->SetDpi(dpi);
     fw::Application->SetBackend(std::move(display));
     form_ = fw::Create<TForm1>(fw::Application);
     fw::Application->SetMainForm(form_);
@@ -35,7 +36,17 @@ class FormTest : public ::testing::Test {
     if (fw::Application) fw::DoneApplication();
   }
 
+  // The screen's dpi for the form; 0 keeps the display's own (96, or
+  // UW_SCALE's when that is set).
+  virtual int Dpi() const { return 0; }
   void Pump() { fw::Application->ProcessMessages(); }
+  // A point of the form's logical layout where the pointer must be on the
+  // screen to reach it.
+  fw::TPoint OnScreen(int x, int y) const { return form_->DisplayScale().ToDevice(fw::TPoint{x, y}); }
+  void ClickAt(int x, int y) {
+    fw::TPoint p = OnScreen(x, y);
+    display_->Click(Window(), p.X, p.Y);
+  }
   fw::HWND Window() { return form_->Handle(); }
   uint32_t Pixel(int x, int y) { return display_->Pixel(Window(), x, y); }
   static uint32_t Px(fw::TColor c) { return fw::ColorToPixel(c); }
@@ -44,7 +55,7 @@ class FormTest : public ::testing::Test {
   void ClickButton(ui::TWizardButtonKind kind) {
     fw::TControl* b = form_->Wizard1->Button(kind);
     fw::TPoint o = b->FormOrigin();
-    display_->Click(Window(), o.X + b->Width() / 2, o.Y + b->Height() / 2);
+    ClickAt(o.X + b->Width() / 2, o.Y + b->Height() / 2);
     Pump();
   }
   // Makes the page the active one through the wizard's own navigation,

@@ -3,6 +3,7 @@
 // direct repaint.
 #include <cmath>
 
+#include "app/WindowIcon.h"
 #include "framework/controls/CustomForm.h"
 #include "tests/app/FormFixture.h"
 
@@ -11,14 +12,38 @@ namespace {
 
 using namespace ui;
 
+// Every size the window and the icon resource carry: the picture opaque,
+// its margin transparent (no white edge around it, as there once was).
+TEST(WindowIconTest, EverySizeOpaqueInsideTransparentAround) {
+  std::vector<fw::TBitmap> images = MakeWindowIcon();
+  ASSERT_EQ(images.size(), std::size(kWindowIconSizes));
+  for (size_t i = 0; i < images.size(); ++i) {
+    const fw::TBitmap& icon = images[i];
+    const int size = kWindowIconSizes[i];
+    SCOPED_TRACE(size);
+    ASSERT_EQ(icon.Width(), size);
+    ASSERT_EQ(icon.Height(), size);
+    EXPECT_EQ(icon.PixelARGB(size / 2, size / 2) >> 24, 0xFFu);
+    int white = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        if (icon.PixelARGB(x, y) == 0xFFFFFFFFu) ++white;
+    EXPECT_EQ(white, 0);
+    // Small sizes have no room for a margin.
+    if (size >= 24)
+      for (int edge : {0, size - 1}) {
+        EXPECT_EQ(icon.PixelARGB(edge, size / 2) >> 24, 0u);
+        EXPECT_EQ(icon.PixelARGB(size / 2, edge) >> 24, 0u);
+      }
+  }
+}
+
 TEST_F(FormTest, StartsCentredOnTheWelcomePage) {
   EXPECT_EQ(display_->WindowCaption(Window()), "Orvane Vexmor Firmware Upgrade Software");
   EXPECT_EQ(display_->WindowBounds(Window()), fw::Bounds((1024 - 534) / 2, (768 - 570) / 2, 534, 570));
-  EXPECT_EQ(display_->IconCount(Window()), 3);
-  ASSERT_EQ(form_->Icon().size(), 3u);
-  EXPECT_EQ(form_->Icon()[0].Width(), 48);
-  EXPECT_EQ(form_->Icon()[1].Width(), 32);
-  EXPECT_EQ(form_->Icon()[2].Width(), 16);
+  EXPECT_EQ(display_->IconCount(Window()), 8);
+  ASSERT_EQ(form_->Icon().size(), std::size(kWindowIconSizes));
+  for (size_t i = 0; i < std::size(kWindowIconSizes); ++i) EXPECT_EQ(form_->Icon()[i].Width(), kWindowIconSizes[i]);
   EXPECT_EQ(form_->Wizard1->ActivePage(), form_->WizardWelcomePage1);
   EXPECT_EQ(form_->ActiveControl(), form_->WizardWelcomePage1);
   EXPECT_EQ(form_->Wizard1->BoundsRect(), fw::Rect(0, 0, 534, 570));

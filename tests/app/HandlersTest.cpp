@@ -70,7 +70,7 @@ TEST_F(FormTest, OptionHandlersKeepOneChoiceAndTheAddress) {
   auto click_item = [&](fw::TRadioGroup* g) {
     fw::TControl* item = g->Buttons(0);
     fw::TPoint o = item->FormOrigin();
-    display_->Click(Window(), o.X + 6, o.Y + item->Height() / 2);
+    ClickAt(o.X + 6, o.Y + item->Height() / 2);
     Pump();
   };
   click_item(form_->RadioGroup2);

@@ -7,7 +7,8 @@
 // is 10.1.1.1.
 // Also writes layout.txt: the Next button's centre, where the walk clicks
 // (the button under the pointer is drawn alike then), and the progress
-// bar's box, which alone changes during the upload.
+// bar's box, which alone changes during the upload, both in the window's
+// device pixels (UW_SCALE sets the scale the pages are drawn at).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
   fw::TPoint origin = next->FormOrigin();
   const int next_x = origin.X + next->Width() / 2, next_y = origin.Y + next->Height() / 2;
   auto click_next = [&] {
-    display->Click(form->Handle(), next_x, next_y);
+    fw::TPoint at = form->DisplayScale().ToDevice(fw::TPoint{next_x, next_y});
+    display->Click(form->Handle(), at.X, at.Y);
     fw::Application->ProcessMessages();
   };
 
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
   take("after");
   fw::TPoint bar = form->ProgressBar->FormOrigin();
   const int bar_w = form->ProgressBar->Width(), bar_h = form->ProgressBar->Height();
+  const fw::TDisplayScale scale = form->DisplayScale();
   fw::DoneApplication();
 
   for (const char* name : {"welcome", "connection", "pause", "result", "transfer", "after"}) {
@@ -77,7 +80,9 @@ int main(int argc, char** argv) {
     if (!pages[name].Save(out + "/" + name + ".ppm")) return 1;
   }
   std::ofstream layout(out + "/layout.txt");
-  layout << "next " << next_x << " " << next_y << "\n"
-         << "bar " << bar.X << " " << bar.Y << " " << bar_w << " " << bar_h << "\n";
+  fw::TPoint next_at = scale.ToDevice(fw::TPoint{next_x, next_y});
+  fw::TRect bar_at = scale.ToDevice(fw::Bounds(bar.X, bar.Y, bar_w, bar_h));
+  layout << "next " << next_at.X << " " << next_at.Y << "\n"
+         << "bar " << bar_at.Left << " " << bar_at.Top << " " << bar_at.Width() << " " << bar_at.Height() << "\n";
   return layout ? 0 : 1;
 }

@@ -16,7 +16,11 @@
 #
 # usage: redraw-x11.sh --exe WIZARD --sim MODEM_SIM --references PAGE_REFERENCES
 #                      --watch REDRAW_WATCH --relay DELAY_RELAY
-#                      [--size BYTES] [--delay MS] [--shots DIR]
+#                      [--size BYTES] [--delay MS] [--shots DIR] [--dpi N]
+# --dpi sets Xft.dpi in the display's resource database (the root window's
+# RESOURCE_MANAGER, which xrdb -merge sets on a desktop) and draws the
+# references at that dpi's scale: the window must be the 96-dpi layout that
+# many times larger, and its pages the headless ones at that scale.
 # A private Xvfb is started. Needs root (namespaces). On failure the
 # references and the read-backs that failed are copied to --shots.
 set -euo pipefail
@@ -25,7 +29,7 @@ root=$(cd "$here/../.." && pwd)
 # shellcheck source=../../scripts/lib/netns.sh
 . "$root/scripts/lib/netns.sh"
 
-exe="" sim="" references="" watch="" relay="" shots="" size=$((8 * 1024 * 1024)) delay=1 suffix="r$$"
+exe="" sim="" references="" watch="" relay="" shots="" size=$((8 * 1024 * 1024)) delay=1 suffix="r$$" dpi=96
 while [ $# -gt 0 ]; do
   case "$1" in
     --exe) exe=$2; shift 2 ;;
@@ -36,6 +40,7 @@ while [ $# -gt 0 ]; do
     --size) size=$2; shift 2 ;;
     --delay) delay=$2; shift 2 ;;
     --shots) shots=$2; shift 2 ;;
+    --dpi) dpi=$2; shift 2 ;;
     *) echo "redraw-x11: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -98,7 +103,8 @@ wait_for_file "$work/relay-ready" 100 || fail "the relay did not start"
 
 # The headless walk against the same modem; its small upload is then removed
 # so that the stored image checked at the end is the X11 walk's.
-ip netns exec "$NETNS_PC" env -u DISPLAY sh -c 'cd "$1" && exec "$2" "$1"' refs "$work/ref" "$references" \
+scale=$(awk -v dpi="$dpi" 'BEGIN { printf "%g", dpi / 96 }')
+ip netns exec "$NETNS_PC" env -u DISPLAY UW_SCALE="$scale" sh -c 'cd "$1" && exec "$2" "$1"' refs "$work/ref" "$references" \
   >"$work/references.log" 2>&1 || fail "the headless walk failed"
 wait_for_file "$work/store/VIDorud.bin" 50 || fail "the headless walk's upload was not stored"
 rm -f "$work/store/VIDorud.bin"
@@ -106,13 +112,22 @@ read -r _ next_x next_y < <(grep '^next ' "$work/ref/layout.txt") || fail "layou
 read -r _ bar_x bar_y bar_w bar_h < <(grep '^bar ' "$work/ref/layout.txt") || fail "layout.txt names no bar"
 
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: the resource database set below must outlive its setter's
+# connection (a server reset when the last client goes clears it).
+# The screen grows with the dpi, as a real one at that dpi is larger: the
+# whole window must be on it to be read back.
+Xvfb -displayfd 3 -noreset -screen 0 "$((1024 * dpi / 96))x$((768 * dpi / 96))x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 display=":$(head -n1 "$work/display")"
 export DISPLAY=$display
+# The resource database as xrdb -merge leaves it on a desktop's display.
+if [ "$dpi" != 96 ]; then
+  xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$dpi")" ||
+    fail "could not set Xft.dpi on the display"
+fi
 
 ip netns exec "$NETNS_PC" env DISPLAY="$display" PATH="/usr/bin:/bin" XDG_RUNTIME_DIR="$work/run" \
   XDG_STATE_HOME="$work/state" sh -c 'cd "$1" && exec "$2"' walk "$work/pc" "$work/bin/$(basename "$exe")" \
@@ -126,6 +141,19 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$win" ] || fail "the wizard window did not appear"
+# The window is the references' size: the layout at the display's scale.
+read -r want_w want_h < <(awk 'NR == 1 { next } NF == 2 { print; exit }' "$work/ref/welcome.ppm")
+for _ in $(seq 50); do
+  geometry=$(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+  [ "$geometry" = "$want_w $want_h" ] && break
+  sleep 0.1
+done
+[ "$geometry" = "$want_w $want_h" ] || fail "the window is $geometry, not $want_w $want_h"
+echo "window $geometry at $dpi dpi"
+
+# 100 ms at 96 dpi; a scaled window has (dpi / 96)^2 times the pixels to
+# present, and the watcher as many to read back and compare.
+limit_ms=$((100 * dpi * dpi / (96 * 96)))
 
 # The pages are e2e-page-references' pictures, by name: a new page on this
 # walk needs one there and a watcher here (docs/NAMING.md, "Adding a page").
@@ -133,7 +161,7 @@ watcher() {  # watcher PAGE LABEL [OPTIONS...]
   local page=$1 label=$2
   shift 2
   "$watch" --display "$display" --window "$win" --reference "$work/ref/$page.ppm" --label "$label" \
-    --save "$work/shots" "$@"
+    --save "$work/shots" --limit-ms "$limit_ms" "$@"
 }
 next() { xdotool mousemove --window "$win" "$next_x" "$next_y" click 1; }
 

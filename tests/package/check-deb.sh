@@ -25,7 +25,8 @@ fail() { echo "FAIL $kind: $*" >&2; failures=$((failures + 1)); }
 program=usr/lib/upgrade-wizard
 
 # svg_matches_icon SVG PNG48: the scalable icon's rectangles, painted in
-# order on its 48-pixel grid, give the drawn 48-pixel icon pixel for pixel.
+# order on its 48-pixel grid, give the drawn 48-pixel icon pixel for pixel
+# (where the SVG paints nothing the PNG is transparent, its colour black).
 svg_matches_icon() {
   [ -f "$1" ] && [ -f "$2" ] || return 1
   convert "$2" -compress none ppm:- | tr -s ' \n' '\n\n' | tail -n +5 >"$work/icon.drawn"
@@ -42,7 +43,7 @@ svg_matches_icon() {
         for (x = left; x < left + attr("width"); x++)
           pixel[y * 48 + x] = hex(substr(fill, 1, 2)) "\n" hex(substr(fill, 3, 2)) "\n" hex(substr(fill, 5, 2))
     }
-    END { for (i = 0; i < 48 * 48; i++) print pixel[i] }' "$1" | grep -v "^$" >"$work/icon.svg"
+    END { for (i = 0; i < 48 * 48; i++) print (i in pixel) ? pixel[i] : "0\n0\n0" }' "$1" | grep -v "^$" >"$work/icon.svg"
   cmp -s "$work/icon.drawn" "$work/icon.svg"
 }
 

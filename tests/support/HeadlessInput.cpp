@@ -26,7 +26,9 @@ bool ClickButtonByCaption(THeadlessDisplay& display, HWND window, const std::str
   TControl* control = FindByCaption(form, caption);
   if (!control) return false;
   TPoint o = control->FormOrigin();
-  display.Click(window, o.X + control->Width() / 2, o.Y + control->Height() / 2);
+  // Where the button is on the screen, at the form's scale.
+  TPoint at = form->DisplayScale().ToDevice(TPoint{o.X + control->Width() / 2, o.Y + control->Height() / 2});
+  display.Click(window, at.X, at.Y);
   return true;
 }
 

@@ -4,11 +4,13 @@
 //   ico-from-icon <icon.ico>           write the file
 //   ico-from-icon --check <icon.ico>   exit 1 when the file differs
 //
-// Six images, 48, 32 and 16 pixels square, each at 8 and at 32 bits per
-// pixel, as the window icon has them. Each image is a bottom-up DIB whose
-// header states twice its height (colour rows, then a 1-bit AND mask of
-// the same size); the icon is square and fully opaque, so the mask is
-// clear and the 32-bit alpha is 255 everywhere.
+// The window icon's sizes (256, 64, 48, 40, 32, 24, 20, 16) at 32 bits
+// per pixel, and 48, 32 and 16 also at 8 bits for systems that show no
+// more colours. Each image is a bottom-up DIB whose header states twice its
+// height (colour rows, then a 1-bit AND mask of the same size); the icon's
+// margin is transparent: alpha 0 and a set mask bit, its colour black (so
+// that the mask alone shows what is under it). A 256-pixel image is named
+// with 0 as its width and height in the directory.
 //
 //   ICONDIR       reserved 0, type 1 (icon), count         3 x u16
 //   ICONDIRENTRY  width, height, colours 0, reserved 0,    4 x u8
@@ -43,7 +45,9 @@ void Put32(Bytes& out, uint32_t v) {
 }
 size_t RowBytes(int width, int bits) { return static_cast<size_t>((width * bits + 31) / 32 * 4); }
 
-// One image: header, palette (8 bits), colour rows bottom-up, clear mask.
+bool Clear(const fw::TBitmap& bitmap, int x, int y) { return (bitmap.PixelARGB(x, y) >> 24) == 0; }
+
+// One image: header, palette (8 bits), colour rows bottom-up, mask.
 Bytes Image(const fw::TBitmap& bitmap, int bits) {
   const int size = bitmap.Width();
   const size_t colour_row = RowBytes(size, bits);
@@ -66,7 +70,7 @@ Bytes Image(const fw::TBitmap& bitmap, int bits) {
     std::vector<uint32_t> palette;
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x) {
-        uint32_t rgb = bitmap.PixelRGB(x, y);
+        uint32_t rgb = Clear(bitmap, x, y) ? 0 : bitmap.PixelRGB(x, y);
         if (index.emplace(rgb, static_cast<int>(palette.size())).second) palette.push_back(rgb);
       }
     if (palette.size() > 256) throw fw::Exception("the icon has more than 256 colours");
@@ -76,15 +80,21 @@ Bytes Image(const fw::TBitmap& bitmap, int bits) {
   for (int y = size - 1; y >= 0; --y) {
     size_t start = out.size();
     for (int x = 0; x < size; ++x) {
-      uint32_t rgb = bitmap.PixelRGB(x, y);
+      const bool clear = Clear(bitmap, x, y);
+      uint32_t rgb = clear ? 0 : bitmap.PixelRGB(x, y);
       if (bits == 8)
         out.push_back(static_cast<uint8_t>(index.at(rgb)));
       else
-        Put32(out, 0xFF000000u | rgb);
+        Put32(out, clear ? 0 : 0xFF000000u | rgb);
     }
     out.resize(start + colour_row, 0);
   }
-  out.resize(out.size() + mask_row * static_cast<size_t>(size), 0);
+  for (int y = size - 1; y >= 0; --y) {
+    size_t start = out.size();
+    out.resize(start + mask_row, 0);
+    for (int x = 0; x < size; ++x)
+      if (Clear(bitmap, x, y)) out[start + static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  }
   return out;
 }
 
@@ -93,8 +103,10 @@ Bytes IconFile() {
   std::vector<std::pair<int, int>> shapes;  // size, bits
   for (const fw::TBitmap& bitmap : MakeWindowIcon())
     for (int bits : {32, 8}) {
+      const int size = bitmap.Width();
+      if (bits == 8 && size != 48 && size != 32 && size != 16) continue;
       images.push_back(Image(bitmap, bits));
-      shapes.emplace_back(bitmap.Width(), bits);
+      shapes.emplace_back(size, bits);
     }
   Bytes out;
   Put16(out, 0);

@@ -3,7 +3,8 @@
 // dirty rectangle); captions, bounds, icons; no native events (input comes
 // from the test API, posted to the application's queue); a clipboard text set
 // by tests; a hook run on each modal-loop turn; each window's accessible
-// source kept for tests, and the changes forms report recorded when asked.
+// source kept for tests, and the changes forms report recorded when asked;
+// the dpi of UW_SCALE or of a test.
 #include "framework/platform/headless/HeadlessDisplay.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ namespace fw {
 std::unique_ptr<TDisplayBackend> CreateHeadlessBackend() { return std::make_unique<THeadlessDisplay>(); }
 
 THeadlessDisplay::THeadlessDisplay(int screen_width, int screen_height)
-    : screen_width_(screen_width), screen_height_(screen_height) {}
+    : screen_width_(screen_width), screen_height_(screen_height), dpi_(DpiFromEnvironment() ? DpiFromEnvironment() : 96) {}
 
 void THeadlessDisplay::CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption,
                                           const TNativeWindowRole& role) {

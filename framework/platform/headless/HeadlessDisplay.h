@@ -19,6 +19,8 @@ class THeadlessDisplay : public TDisplayBackend {
   std::string Name() const override { return "headless"; }
   int ScreenWidth() const override { return screen_width_; }
   int ScreenHeight() const override { return screen_height_; }
+  // UW_SCALE's, or what a test set.
+  int Dpi(HWND) const override { return dpi_; }
 
   void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption,
                           const TNativeWindowRole& role) override;
@@ -40,6 +42,8 @@ class THeadlessDisplay : public TDisplayBackend {
   void AccessibleEvent(HWND window, TAccessibleEvent event, int element) override;
 
   // --- Test API ---
+  // The screen's dpi from now on (forms made afterwards paint at dpi / 96).
+  void SetDpi(int dpi) { dpi_ = dpi; }
   // Visible native windows, in creation order.
   std::vector<HWND> TopLevelWindows() const;
   std::string WindowCaption(HWND window) const;
@@ -105,6 +109,7 @@ class THeadlessDisplay : public TDisplayBackend {
   void Post(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 
   int screen_width_, screen_height_;
+  int dpi_;
   std::map<HWND, Window> windows_;
   uint64_t next_order_ = 0;
   std::string clipboard_;

@@ -18,7 +18,8 @@
 // wait (PollSources.h); an XPending loop in DispatchNativeEvents; the X window
 // id as the native id, and another program's window brought forward by
 // _NET_ACTIVE_WINDOW plus a raise and the input focus (for a display without a
-// window manager).
+// window manager); the screen's dpi from UW_SCALE, else Xft.dpi of the
+// resource database, else 96.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -27,8 +28,10 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "framework/graphics/Bitmap.h"
@@ -171,6 +174,12 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     selection_property_ = XInternAtom(display_, "UW_SELECTION", False);
     targets_ = XInternAtom(display_, "TARGETS", False);
     platform::RegisterPollSource(this);
+    dpi_ = DpiFromEnvironment();
+    if (!dpi_) {
+      const char* resources = XResourceManagerString(display_);
+      dpi_ = resources ? XftDpiFromResources(resources) : 0;
+    }
+    if (!dpi_) dpi_ = 96;
   }
 
   ~TX11Display() override {
@@ -184,6 +193,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
   std::string Name() const override { return "x11"; }
   int ScreenWidth() const override { return DisplayWidth(display_, screen_); }
   int ScreenHeight() const override { return DisplayHeight(display_, screen_); }
+  int Dpi(HWND) const override { return dpi_; }
 
   void CreateNativeWindow(HWND window, const TRect& bounds, const std::string& caption,
                           const TNativeWindowRole& role) override {
@@ -235,7 +245,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
       w->icon.push_back(static_cast<unsigned long>(b->Width()));
       w->icon.push_back(static_cast<unsigned long>(b->Height()));
       for (int y = 0; y < b->Height(); ++y)
-        for (int x = 0; x < b->Width(); ++x) w->icon.push_back(0xFF000000ul | b->PixelRGB(x, y));
+        for (int x = 0; x < b->Width(); ++x) w->icon.push_back(b->PixelARGB(x, y));
     }
     ApplyIcon(*w);
   }
@@ -736,9 +746,29 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
   };
   TPress last_press_;
   std::map<HWND, Win> windows_;
+  int dpi_ = 96;
 };
 
 }  // namespace
+
+int XftDpiFromResources(const std::string& resources) {
+  std::istringstream lines(resources);
+  std::string line;
+  int dpi = 0;
+  while (std::getline(lines, line)) {
+    const std::string name = "Xft.dpi:";
+    if (line.compare(0, name.size(), name) != 0) continue;
+    std::string value = line.substr(name.size());
+    char* end = nullptr;
+    double number = std::strtod(value.c_str(), &end);
+    while (end && (*end == ' ' || *end == '\t')) ++end;
+    // The last entry wins, as in the database.
+    dpi = (end != value.c_str() && end && *end == '\0' && std::isfinite(number) && number > 0 && number < 10000)
+              ? static_cast<int>(std::lround(number))
+              : 0;
+  }
+  return dpi;
+}
 
 std::unique_ptr<TDisplayBackend> CreateX11Backend(std::string& error) {
   // The input method follows the user's locale for its character type

@@ -11,4 +11,9 @@ namespace fw {
 // x11 when a display can be opened, else null with the reason in `error`.
 std::unique_ptr<TDisplayBackend> CreateX11Backend(std::string& error);
 
+// Xft.dpi from the text of the X resource database (RESOURCE_MANAGER, one
+// "name:\tvalue" a line), as X toolkits read the desktop's scale; 0 when it
+// is not there or not a positive number.
+int XftDpiFromResources(const std::string& resources);
+
 }  // namespace fw

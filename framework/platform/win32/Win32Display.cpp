@@ -13,9 +13,13 @@
 // window asked to come to the foreground; the user's system colours at start
 // and on WM_SYSCOLORCHANGE (and a high-contrast switch), each form then
 // repainted; WM_GETOBJECT answered with the form's accessible client area
-// and the form's changes raised as WinEvents (Win32Accessible.cpp). The
-// native message queue is drained by the message wait (Win32EventWait.cpp),
-// which runs the window procedure here.
+// and the form's changes raised as WinEvents (Win32Accessible.cpp); the dpi
+// of each window's monitor (GetDpiForWindow where the system has it, else
+// the system's LOGPIXELSX; UW_SCALE first), frames sized for that dpi, and
+// WM_DPICHANGED: the window takes the suggested rectangle and the form is
+// told the new dpi and where its client area now is. The native message
+// queue is drained by the message wait (Win32EventWait.cpp), which runs the
+// window procedure here.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -122,10 +126,43 @@ DWORD ExStyleOf(const TNativeWindowRole& role) {
   return role.popup ? kPopupExStyle : role.dialog ? kDialogExStyle : kExStyle;
 }
 
-// The outer rectangle of a window whose client area is `client`.
-RECT Frame(const TRect& client, const TNativeWindowRole& role) {
+// The per-monitor calls of newer systems, looked up at run time: older
+// Windows and Wine may lack them.
+struct DpiCalls {
+  using ForWindow = UINT(WINAPI*)(::HWND);
+  using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  ForWindow for_window = nullptr;
+  AdjustForDpi adjust = nullptr;
+  DpiCalls() {
+    if (HMODULE user = ::GetModuleHandleW(L"user32.dll")) {
+      for_window = reinterpret_cast<ForWindow>(reinterpret_cast<void*>(::GetProcAddress(user, "GetDpiForWindow")));
+      adjust = reinterpret_cast<AdjustForDpi>(
+          reinterpret_cast<void*>(::GetProcAddress(user, "AdjustWindowRectExForDpi")));
+    }
+  }
+};
+
+const DpiCalls& Dpis() {
+  static const DpiCalls calls;
+  return calls;
+}
+
+int SystemDpi() {
+  HDC screen = ::GetDC(nullptr);
+  int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+// The outer rectangle of a window whose client area is `client`, with the
+// frame of the monitor's dpi.
+RECT Frame(const TRect& client, const TNativeWindowRole& role, int dpi) {
   RECT r{client.Left, client.Top, client.Right, client.Bottom};
-  ::AdjustWindowRectEx(&r, StyleOf(role), FALSE, ExStyleOf(role));
+  DWORD style = StyleOf(role), ex_style = ExStyleOf(role);
+  if (Dpis().adjust)
+    Dpis().adjust(&r, style, FALSE, ex_style, static_cast<UINT>(dpi));
+  else
+    ::AdjustWindowRectEx(&r, style, FALSE, ex_style);
   return r;
 }
 
@@ -142,7 +179,8 @@ BITMAPINFO DibHeader(int width, int height) {
   return info;
 }
 
-// An icon from a 32-bit bitmap: opaque colour and an empty mask.
+// An icon from a 32-bit bitmap: colour with the image's alpha, and the mask
+// set where it is transparent (for systems that draw icons by the mask).
 HICON MakeIcon(const TBitmap& image) {
   int w = image.Width(), h = image.Height();
   BITMAPINFO info = DibHeader(w, h);
@@ -153,8 +191,13 @@ HICON MakeIcon(const TBitmap& image) {
   if (!colour) return nullptr;
   auto* out = static_cast<uint32_t*>(bits);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) out[y * w + x] = 0xFF000000u | image.PixelRGB(x, y);
-  std::vector<uint8_t> mask_bits(static_cast<size_t>(((w + 15) / 16) * 2 * h), 0);
+    for (int x = 0; x < w; ++x) out[y * w + x] = image.PixelARGB(x, y);
+  const size_t stride = static_cast<size_t>(((w + 15) / 16) * 2);
+  std::vector<uint8_t> mask_bits(stride * static_cast<size_t>(h), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((image.PixelARGB(x, y) >> 24) == 0)
+        mask_bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
   HBITMAP mask = ::CreateBitmap(w, h, 1, 1, mask_bits.data());
   ICONINFO icon{};
   icon.fIcon = TRUE;
@@ -210,10 +253,17 @@ class TWin32Display : public TDisplayBackend {
   std::string Name() const override { return "win32"; }
   int ScreenWidth() const override { return ::GetSystemMetrics(SM_CXSCREEN); }
   int ScreenHeight() const override { return ::GetSystemMetrics(SM_CYSCREEN); }
+  int Dpi(HWND window) const override {
+    if (int asked = DpiFromEnvironment()) return asked;
+    auto it = windows_.find(window);
+    if (it != windows_.end() && it->second.native && Dpis().for_window)
+      if (UINT dpi = Dpis().for_window(it->second.native)) return static_cast<int>(dpi);
+    return SystemDpi();
+  }
 
   void CreateNativeWindow(HWND window, const TRect& client_bounds, const std::string& caption,
                           const TNativeWindowRole& role) override {
-    RECT r = Frame(client_bounds, role);
+    RECT r = Frame(client_bounds, role, Dpi(0));
     ::HWND owner = NativeOf(role.owner);
     ::HWND native = ::CreateWindowExW(ExStyleOf(role), kClassName, win32::Wide(caption, win32::kFormCodePage).c_str(),
                                       StyleOf(role), r.left, r.top, r.right - r.left, r.bottom - r.top, owner,
@@ -268,7 +318,7 @@ class TWin32Display : public TDisplayBackend {
   void SetBounds(HWND window, const TRect& client_bounds) override {
     Win* w = Find(window);
     if (!w) return;
-    RECT r = Frame(client_bounds, w->role);
+    RECT r = Frame(client_bounds, w->role, Dpi(window));
     ::SetWindowPos(w->native, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -537,6 +587,18 @@ class TWin32Display : public TDisplayBackend {
         if (win32::AnswerGetObject(native, static_cast<uintptr_t>(wparam), static_cast<intptr_t>(lparam), answer))
           return static_cast<::LRESULT>(answer);
         break;
+      }
+      case WM_DPICHANGED: {
+        // The system's suggestion keeps the window where the user moved it,
+        // at the new monitor's size; the form then sizes the client area
+        // exactly and paints at the new scale.
+        const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+        ::SetWindowPos(native, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        POINT client{0, 0};
+        ::ClientToScreen(native, &client);
+        PostToFramework(window, WM_DPICHANGED, LOWORD(wparam), MakeLParam(client.x, client.y));
+        return 0;
       }
       default:
         break;

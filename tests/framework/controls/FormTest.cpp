@@ -234,6 +234,37 @@ TEST_F(ControlsTest, LongMessageWrapsWithinTwoThirdsOfTheScreen) {
   EXPECT_GT(bounds.Height(), 80);
 }
 
+// A box over a form on a 2x screen is drawn at 2x too, and its button is
+// where the pointer finds it at that scale.
+TEST_F(ControlsTest, MessageBoxTakesTheScaleOfItsForm) {
+  ShowForm();
+  Application->PostMessage(Window(), WM_DPICHANGED, 192, MakeLParam(245, 99));
+  Application->ProcessMessages();
+  ASSERT_EQ(form_->DisplayScale().Dpi(), 192);
+  TRect bounds;
+  int dpi = 0, width = 0;
+  bool clicked = false, missed = false;
+  int turns = 0;
+  display_->OnModalLoop = [&](HWND box) {
+    // A click that missed the button leaves the box open: closed here.
+    if (clicked && ++turns == 50) {
+      missed = true;
+      Application->PostMessage(box, WM_CLOSE, 0, 0);
+    }
+    if (clicked) return;
+    TCustomForm* form = Screen().FindForm(box);
+    dpi = form->DisplayScale().Dpi();
+    width = form->Width();
+    bounds = display_->WindowBounds(box);
+    clicked = ClickButtonByCaption(*display_, box, "OK");
+  };
+  ShowMessage("Scaled");
+  EXPECT_TRUE(clicked);
+  EXPECT_FALSE(missed) << "the click at the scaled place did not reach OK";
+  EXPECT_EQ(dpi, 192);
+  EXPECT_EQ(bounds.Width(), 2 * width);
+}
+
 TEST_F(ControlsTest, ErrorBoxTextThroughHandleException) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},          {"abc", "abc."},  {"abc.", "abc."}, {"abc!", "abc!"},

@@ -19,7 +19,7 @@ layer_of() {
     framework/core/*) echo 0 core ;;
     framework/platform/Display.h|framework/platform/headless/*|\
     framework/platform/linux/X11Display.*|framework/platform/win32/Win32Display.cpp|framework/platform/win32/Win32SystemColors.*|\
-    framework/platform/common/PresentCopy.*) echo 3 display ;;
+    framework/platform/common/PresentCopy.*|framework/platform/common/DpiFromEnvironment.cpp) echo 3 display ;;
     framework/platform/*) echo 1 platform ;;
     framework/graphics/*) echo 2 graphics ;;
     framework/controls/*) echo 4 controls ;;

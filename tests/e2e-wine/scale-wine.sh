@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The Windows program under Wine at a display scale: the prefix's LogPixels
+# set to the dpi, as the Display control panel sets it. The window's client
+# area must be the 96-dpi layout times dpi / 96, the welcome page must show
+# the Linux headless rendering at that scale (tests/app/scaled-pages), and a
+# click at the scaled place of Next must reach the button: the connection
+# page shows as rendered at that scale too. Compared as the Wine walks
+# compare (e2e-page-compare: exact, or one level off in a channel).
+#
+# The program never gets past the connection page, so it opens no socket;
+# all the same, the run is in a network namespace of its own with nothing
+# but loopback, Xvfb and Wine's server with it.
+#
+# usage: scale-wine.sh --exe WIZARD.EXE --compare PAGE_COMPARE --dpi N
+#          [--failed DIR]
+# Needs root (the namespace).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+if [ -z "${UW_SCALE_WINE_NETNS:-}" ]; then
+  [ "$(id -u)" = 0 ] || { echo "scale-wine: needs root, for the network namespace" >&2; exit 2; }
+  exec unshare --net env UW_SCALE_WINE_NETNS=1 bash "$0" "$@"
+fi
+ip link set lo up
+
+exe="" compare="" dpi="" failed=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --exe) exe=$2; shift 2 ;;
+    --compare) compare=$2; shift 2 ;;
+    --dpi) dpi=$2; shift 2 ;;
+    --failed) failed=$2; shift 2 ;;
+    *) echo "scale-wine: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+[ -f "$exe" ] && [ -x "$compare" ] && [ -n "$dpi" ] || {
+  echo "scale-wine: --exe, --compare (the Linux build's e2e-page-compare) and --dpi are needed" >&2
+  exit 2
+}
+exe=$(realpath "$exe") compare=$(realpath "$compare")
+references="$root/tests/app/scaled-pages/$dpi"
+[ -f "$references/Welcome.png" ] || { echo "scale-wine: no references for $dpi dpi in $references" >&2; exit 2; }
+
+work=$(mktemp -d /tmp/uw-scale-wine.XXXXXX)
+xvfb="" wizard=""
+cleanup() {
+  [ -z "${WINEPREFIX:-}" ] || { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
+  for p in $wizard $xvfb; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "scale-wine: $*" >&2
+  if [ -n "$failed" ]; then
+    mkdir -p "$failed"
+    cp "$work"/*.ppm "$failed"/ 2>/dev/null || true
+    echo "scale-wine: pictures in $failed" >&2
+  fi
+  exit 1
+}
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 "$((1024 * dpi / 96))x$((768 * dpi / 96))x24" -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX" "$work/pc"
+wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(cat "$work/wineboot.log")"
+wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >"$work/reg.log" 2>&1 ||
+  fail "could not set LogPixels: $(cat "$work/reg.log")"
+
+(cd "$work/pc" && exec wine "$exe") >"$work/wizard.log" 2>&1 &
+wizard=$!
+win=""
+for _ in $(seq 300); do
+  win=$(xdotool search --name "^Orvane Vexmor Firmware Upgrade Software$" 2>/dev/null | head -n1 || true)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "the wizard window did not appear: $(cat "$work/wizard.log")"
+
+# The client area: Wine's X window for it is the one xdotool finds.
+convert "$references/Welcome.png" -depth 8 "ppm:$work/welcome-reference.ppm"
+want=$(convert "$references/Welcome.png" -format '%w %h' info:)
+geometry=""
+for _ in $(seq 50); do
+  geometry=$(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+  [ "$geometry" = "$want" ] && break
+  sleep 0.1
+done
+[ "$geometry" = "$want" ] || fail "the client area is $geometry, not $want"
+echo "client area $geometry at $dpi dpi"
+
+# page NAME REFERENCE: waits for the window to show the page.
+page() {
+  local verdict=""
+  convert "$2" -depth 8 "ppm:$work/$1-reference.ppm"
+  for _ in $(seq 50); do
+    import -window "$win" -depth 8 "ppm:$work/$1.ppm" 2>/dev/null || true
+    verdict=$("$compare" "$work/$1.ppm" "$work/$1-reference.ppm" 2>&1) && { echo "$1: $verdict"; return 0; }
+    sleep 0.2
+  done
+  fail "the $1 page differs from its rendering at $dpi dpi: $verdict"
+}
+page welcome "$references/Welcome.png"
+
+# Next's centre in the 96-dpi layout, where a user at this scale points.
+next_x=$(( (403 * dpi + 48) / 96 )) next_y=$(( (550 * dpi + 48) / 96 ))
+xdotool mousemove --window "$win" "$next_x" "$next_y" click 1
+# The pointer rests on Next, which the rendering shows without hover.
+xdotool mousemove --window "$win" 2 2
+page connection "$references/Connection.png"
+echo "clicked Next at $next_x,$next_y"
