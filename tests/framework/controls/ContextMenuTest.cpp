@@ -209,6 +209,38 @@ TEST_F(ContextMenu, RightClickFocusesTheBoxAndKeepsItsSelection) {
   EXPECT_EQ(Selection(), "6+4");
 }
 
+// At twice the scale the menu is twice as large, and presses at device
+// positions land on the same items.
+TEST_F(ContextMenu, AtTwiceTheScaleClicksLandOnTheItems) {
+  form_->Hide();
+  display_->SetDpi(192);
+  auto* big = Create<TForm>(Application);
+  big->SetBounds(50, 40, 320, 240);
+  big->Font().SetName("DejaVu Sans");
+  auto* box = Create<TEdit>(big);
+  box->SetParent(big);
+  box->SetBounds(10, 10, 200, 21);
+  big->Show();
+  Pump();
+  box->SetText("alpha beta");
+  box->SetSelStart(0);
+  box->SetSelLength(5);
+  TRect menu_device;
+  int menu_logical_height = 0;
+  steps = {[&](THeadlessDisplay& d, TPopupMenu& m, HWND) {
+    menu_device = d.WindowBounds(m.Handle());
+    menu_logical_height = m.Height();
+    TRect copy = m.ItemRect(3);  // logical; the press goes in device pixels
+    d.Click(m.Handle(), (copy.Left + copy.Right), (copy.Top + copy.Bottom));
+  }};
+  display_->SetClipboardText("old");
+  display_->RightClick(big->Handle(), 2 * (10 + 30), 2 * (10 + 10));
+  Pump();
+  EXPECT_EQ(menu_device.Height(), 2 * menu_logical_height);
+  EXPECT_EQ(menu_device.Left, 2 * (50 + 10 + 30));
+  EXPECT_EQ(display_->ClipboardText(), "alpha");
+}
+
 TEST_F(ContextMenu, PaintsTheSelectedItemAndGreysDisabledOnes) {
   Start("alpha", 0, 5);
   std::vector<uint32_t> hot_row, disabled_ink;
