@@ -5,14 +5,16 @@
 # the Linux headless rendering at that scale (tests/app/scaled-pages), and a
 # click at the scaled place of Next must reach the button: the connection
 # page shows as rendered at that scale too. Compared as the Wine walks
-# compare (e2e-page-compare: exact, or one level off in a channel).
+# compare (e2e-page-compare: exact, or one level off in a channel). The
+# program takes the prefix's system colours: the prefix gets the classic
+# scheme the headless pages use (from the Linux build's e2e-colour-pages).
 #
 # The program never gets past the connection page, so it opens no socket;
 # all the same, the run is in a network namespace of its own with nothing
 # but loopback, Xvfb and Wine's server with it.
 #
 # usage: scale-wine.sh --exe WIZARD.EXE --compare PAGE_COMPARE --dpi N
-#          [--failed DIR]
+#          --colour-pages COLOUR_PAGES [--failed DIR]
 # Needs root (the namespace).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,18 +25,20 @@ if [ -z "${UW_SCALE_WINE_NETNS:-}" ]; then
 fi
 ip link set lo up
 
-exe="" compare="" dpi="" failed=""
+exe="" compare="" dpi="" colour_pages="" failed=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --exe) exe=$2; shift 2 ;;
     --compare) compare=$2; shift 2 ;;
     --dpi) dpi=$2; shift 2 ;;
+    --colour-pages) colour_pages=$2; shift 2 ;;
     --failed) failed=$2; shift 2 ;;
     *) echo "scale-wine: unknown option $1" >&2; exit 2 ;;
   esac
 done
-[ -f "$exe" ] && [ -x "$compare" ] && [ -n "$dpi" ] || {
-  echo "scale-wine: --exe, --compare (the Linux build's e2e-page-compare) and --dpi are needed" >&2
+[ -f "$exe" ] && [ -x "$compare" ] && [ -x "$colour_pages" ] && [ -n "$dpi" ] || {
+  echo "scale-wine: --exe, --compare and --colour-pages (the Linux build's e2e-page-compare and" \
+    "e2e-colour-pages) and --dpi are needed" >&2
   exit 2
 }
 exe=$(realpath "$exe") compare=$(realpath "$compare")
@@ -73,6 +77,13 @@ mkdir -p "$WINEPREFIX" "$work/pc"
 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(cat "$work/wineboot.log")"
 wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >"$work/reg.log" 2>&1 ||
   fail "could not set LogPixels: $(cat "$work/reg.log")"
+mkdir -p "$work/schemes"
+(cd "$work/schemes" && "$(realpath "$colour_pages")" "$work/schemes") >"$work/schemes.log" 2>&1 ||
+  fail "e2e-colour-pages failed: $(cat "$work/schemes.log")"
+wine regedit /S "$(winepath -w "$work/schemes/classic.reg")" || fail "regedit failed"
+# The server reads the colours (and the dpi) when it starts.
+wineserver -k || true
+wineserver -w || true
 
 (cd "$work/pc" && exec wine "$exe") >"$work/wizard.log" 2>&1 &
 wizard=$!

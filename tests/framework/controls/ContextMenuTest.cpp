@@ -73,6 +73,9 @@ struct ContextMenu : ControlsTest {
     if (turns_open++ == 0) Observe(*menu);
     if (next < steps.size()) steps[next++](*display_, *menu, Window());
     else Application->PostMessage(menu->Handle(), WM_CANCELMODE, 0, 0);  // never hang
+    // A step that posts nothing (a look at the pixels) must not leave the
+    // menu's loop asleep.
+    Application->PostMessage(menu->Handle(), WM_NULL, 0, 0);
   }
   void Observe(TPopupMenu& menu) {
     role = display_->WindowRole(menu.Handle());
