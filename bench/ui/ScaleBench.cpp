@@ -1,10 +1,10 @@
 // The real form at 2x against 1x (headless display): from start to its
 // first painted page, and the process's peak memory, each run in a fresh
-// child process (fonts and pictures loaded as at a real start), as the
-// median of several runs. Prints both ratios; the goal is a first paint at
-// 2x within 1.5 times that at 1x.
+// child process (fonts and pictures loaded as at a real start), in
+// interleaved rounds (2x, 1x | 1x, 2x | ...), one ratio per round. The goal
+// is a first paint at 2x within 1.5 times that at 1x.
 //
-//   ui_scale_bench [RUNS]
+//   ui_scale_bench [ROUNDS]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/UpgradeForm.h"
+#include "bench/common/RoundStats.h"
 #include "framework/app/Application.h"
 #include "framework/platform/headless/HeadlessDisplay.h"
 #include "image/GIFImage.h"
@@ -68,38 +69,27 @@ bool Run(int dpi, Sample& sample) {
   return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-template <typename T>
-T Median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-  double paint[2] = {0, 0};
-  long memory[2] = {0, 0};
-  const int dpis[2] = {96, 192};
-  for (int k = 0; k < 2; ++k) {
-    std::vector<double> times;
-    std::vector<long> peaks;
-    for (int i = 0; i < runs; ++i) {
-      Sample s;
-      if (!Run(dpis[k], s)) {
-        std::fprintf(stderr, "ui_scale_bench: a run at %d dpi failed\n", dpis[k]);
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+  bench::TRatios paint, memory;
+  for (int round = 0; round < rounds; ++round) {
+    // 2x and 1x in turn, 2x first in every other round.
+    Sample at[2];
+    const int order[2][2] = {{192, 96}, {96, 192}};
+    for (int dpi : order[bench::OursFirst(round) ? 0 : 1]) {
+      if (!Run(dpi, at[dpi == 192 ? 1 : 0])) {
+        std::fprintf(stderr, "ui_scale_bench: a run at %d dpi failed\n", dpi);
         return 1;
       }
-      times.push_back(s.first_paint_ms);
-      peaks.push_back(s.peak_kib);
     }
-    paint[k] = Median(times);
-    memory[k] = Median(peaks);
-    std::printf("%3d dpi: first paint %.1f ms, peak memory %ld KiB (median of %d)\n", dpis[k], paint[k], memory[k],
-                runs);
+    std::printf("round %d: 1x %.1f ms %ld KiB, 2x %.1f ms %ld KiB\n", round, at[0].first_paint_ms, at[0].peak_kib,
+                at[1].first_paint_ms, at[1].peak_kib);
+    paint.PerRound.push_back(at[1].first_paint_ms / at[0].first_paint_ms);
+    memory.PerRound.push_back(static_cast<double>(at[1].peak_kib) / static_cast<double>(at[0].peak_kib));
   }
-  const double paint_ratio = paint[1] / paint[0], memory_ratio = double(memory[1]) / double(memory[0]);
-  std::printf("2x / 1x: first paint %.2f, memory %.2f; goal first paint <= 1.50: %s\n", paint_ratio, memory_ratio,
-              paint_ratio <= 1.5 ? "met" : "missed");
+  bench::PrintResult("display scale: start to first paint (headless)", "2x", "1x", paint, "<=1.5", "-");
+  bench::PrintResult("display scale: peak memory (headless)", "2x", "1x", memory, "", "-");
   return 0;
 }

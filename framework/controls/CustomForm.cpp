@@ -123,7 +123,7 @@ void TCustomForm::CreateHandle() {
   backend.CreateNativeWindow(handle_, DeviceBounds(), Caption(), role);
   accessibility_ = std::make_unique<TFormAccessibility>(*this);
   backend.SetAccessibleSource(handle_, accessibility_.get());
-  if (!icon_.empty()) SetIcon(icon_);
+  ApplyIcon();
 }
 
 TPoint TCustomForm::ClientOriginOnScreen() {
@@ -195,6 +195,11 @@ void TCustomForm::Present(const TRect& area) {
 
 void TCustomForm::SetIcon(std::vector<TBitmap> images) {
   icon_ = std::move(images);
+  ApplyIcon();
+}
+
+// The images go to the window as they are, not copied.
+void TCustomForm::ApplyIcon() {
   if (!handle_ || !FormHost()) return;
   std::vector<const TBitmap*> list;
   for (const TBitmap& b : icon_) list.push_back(&b);

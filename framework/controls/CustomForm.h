@@ -151,6 +151,7 @@ class TCustomForm : public TWinControl {
   void PaintArea(const TRect& area);
   void PresentAgain(const TRect& rect);
   void SizeBitmap();
+  void ApplyIcon();
   void Present(const TRect& area);
   TRect DeviceBounds() const;
   void PaintTree(TControl* control, TCanvas& canvas, const TRect& clip);

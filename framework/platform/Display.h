@@ -59,7 +59,9 @@ class TDisplayBackend {
   virtual void DestroyNativeWindow(HWND window) = 0;
   virtual void ShowNativeWindow(HWND window, bool visible) = 0;
   virtual void SetCaption(HWND window, const std::string& caption) = 0;
-  // Icon images, largest first (e.g. 48, 32 and 16 pixels square).
+  // Icon images, largest first (e.g. 48, 32 and 16 pixels square). They are
+  // the window's own and stay as they are until the next SetIcon or the
+  // window's end, so a backend may keep pointers to them.
   virtual void SetIcon(HWND window, const std::vector<const TBitmap*>& images) = 0;
   virtual void SetBounds(HWND window, const TRect& client_bounds) = 0;
   // Where the client area's top left corner is on the screen now (the user

@@ -240,13 +240,8 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     Win* w = Find(window);
     if (!w) return;
     w->icon.clear();
-    for (const TBitmap* b : images) {
-      if (!b || b->Empty()) continue;
-      w->icon.push_back(static_cast<unsigned long>(b->Width()));
-      w->icon.push_back(static_cast<unsigned long>(b->Height()));
-      for (int y = 0; y < b->Height(); ++y)
-        for (int x = 0; x < b->Width(); ++x) w->icon.push_back(b->PixelARGB(x, y));
-    }
+    for (const TBitmap* b : images)
+      if (b && !b->Empty()) w->icon.push_back(b);
     ApplyIcon(*w);
   }
 
@@ -376,7 +371,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     XIC ic = nullptr;
     TRect bounds;
     std::string caption;
-    std::vector<unsigned long> icon;
+    std::vector<const TBitmap*> icon;  // the form's own images
     Pixmap picture = 0;  // the presented pixels, kept in the server
     int picture_width = 0, picture_height = 0;
     bool visible = false;
@@ -517,10 +512,33 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     XFlush(display_);
   }
 
+  // _NET_WM_ICON is width, height and the ARGB pixels of each image in
+  // turn, 32-bit values that Xlib takes as longs. Written a piece at a time:
+  // a whole copy of the largest images in longs was the program's largest
+  // allocation at start.
   void ApplyIcon(Win& w) {
     if (!w.xwin || w.icon.empty()) return;
-    XChangeProperty(display_, w.xwin, net_wm_icon_, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(w.icon.data()), static_cast<int>(w.icon.size()));
+    constexpr size_t kPiece = 4096;
+    std::vector<unsigned long> piece;
+    piece.reserve(kPiece);
+    int mode = PropModeReplace;
+    auto flush = [&] {
+      XChangeProperty(display_, w.xwin, net_wm_icon_, XA_CARDINAL, 32, mode,
+                      reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size()));
+      mode = PropModeAppend;
+      piece.clear();
+    };
+    auto put = [&](unsigned long value) {
+      piece.push_back(value);
+      if (piece.size() == kPiece) flush();
+    };
+    for (const TBitmap* b : w.icon) {
+      put(static_cast<unsigned long>(b->Width()));
+      put(static_cast<unsigned long>(b->Height()));
+      for (int y = 0; y < b->Height(); ++y)
+        for (int x = 0; x < b->Width(); ++x) put(b->PixelARGB(x, y));
+    }
+    if (!piece.empty()) flush();
     XFlush(display_);
   }
 

@@ -16,11 +16,14 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/app/Application.h"
 #include "framework/controls/BitBtn.h"
 #include "framework/controls/Edit.h"
 #include "framework/controls/Form.h"
+#include "framework/graphics/Bitmap.h"
+#include "framework/graphics/Canvas.h"
 #include "framework/platform/linux/X11Display.h"
 #include "X11Peer.h"
 
@@ -211,6 +214,42 @@ TEST_F(X11Test, ContextMenuTakesTheWindowsKeysAndAClickElsewhereClosesIt) {
                    "xdotool key --window " + window + " c");
   EXPECT_TRUE(PumpUntil([&] { return edit->Text() == "calpbha beta"; })) << edit->Text();
   away.get();
+}
+
+// The window icon reaches the window manager whole: every image's size and
+// pixels, also when the property is written in pieces.
+TEST_F(X11Test, WindowIconPropertyHoldsEveryImage) {
+  auto* form = Create<TForm>(Application);
+  form->SetCaption("X11 Icon Form");
+  form->SetBounds(0, 0, 200, 100);
+  std::vector<TBitmap> images;
+  for (int size : {64, 16}) {
+    TBitmap image(size, size);
+    image.Canvas().Brush().Color = RGB(10, 20, 30);
+    image.Canvas().FillRect(Rect(0, 0, size, size));
+    image.Canvas().SetPixel(size - 1, size - 1, RGB(200, 100, 50));
+    images.push_back(std::move(image));
+  }
+  form->SetIcon(std::move(images));
+  form->Show();
+  std::string window = FindWindow("X11 Icon Form");
+  ASSERT_FALSE(window.empty());
+  std::string property = Shell("DISPLAY=" + xvfb_->Name() + " xprop -id " + window + " -notype 32c _NET_WM_ICON");
+  std::vector<unsigned long> values;
+  for (size_t at = property.find('='); at != std::string::npos && at + 1 < property.size();) {
+    size_t start = property.find_first_of("0123456789", at + 1);
+    if (start == std::string::npos) break;
+    size_t end = property.find_first_not_of("0123456789", start);
+    values.push_back(std::stoul(property.substr(start, end - start)));
+    at = end;
+  }
+  ASSERT_EQ(values.size(), 2u + 64 * 64 + 2u + 16 * 16) << property.substr(0, 200);
+  EXPECT_EQ(values[0], 64u);
+  EXPECT_EQ(values[1], 64u);
+  EXPECT_EQ(values[2], 0xFF0A141Eu);                // opaque, the fill
+  EXPECT_EQ(values[2 + 64 * 64 - 1], 0xFFC86432u);  // the last pixel
+  EXPECT_EQ(values[2 + 64 * 64], 16u);
+  EXPECT_EQ(values.back(), 0xFFC86432u);
 }
 
 }  // namespace
