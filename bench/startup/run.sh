@@ -4,7 +4,10 @@
 # trivial-x11-window (one window that fills two rectangles: the floor any X
 # program stands on). Builds nothing:
 #
-#   bench/startup/run.sh [--rounds N] [--settle-ms MS] PROBE TRIVIAL WIZARD
+#   bench/startup/run.sh [--rounds N] [--settle-ms MS] [--scale F] PROBE TRIVIAL WIZARD
+#
+# With --scale F (e.g. 2) the one peer is the wizard itself at 1x: the
+# wizard at UW_SCALE=F against UW_SCALE=1, on a screen F times as large.
 #
 # PROBE is start-probe and TRIVIAL trivial-x11-window from the build's
 # bench/startup folder; WIZARD the release build of upgrade-wizard.
@@ -28,12 +31,13 @@
 # printed, the same in every round, to show the page did not change.
 set -euo pipefail
 
-rounds=21 settle=300
+rounds=21 settle=300 scale=""
 args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift 2 ;;
     --settle-ms) settle=$2; shift 2 ;;
+    --scale) scale=$2; shift 2 ;;
     -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     *) args+=("$1"); shift ;;
   esac
@@ -53,7 +57,9 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+screen=1024x768
+[ -z "$scale" ] || screen="$(awk -v f="$scale" 'BEGIN { printf "%dx%d", 1024 * f, 768 * f }')"
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
@@ -73,18 +79,24 @@ measure() {  # measure ROUND NAME COMMAND...
   echo "round=$round program=$name $(cat "$work/line")" >>"$work/results"
 }
 
-measure 0 wizard "$wizard"
+declare -A command_of
+command_of[wizard]="$wizard"
+[ -z "$scale" ] || command_of[wizard]="env UW_SCALE=$scale $wizard"
+measure 0 wizard ${command_of[wizard]}
 size=$(sed -n 's/.* size=\([0-9]*x[0-9]*\).*/\1/p' "$work/results")
 w=${size%x*} h=${size#*x}
 echo "Linux start-up on Xvfb $DISPLAY: the wizard's window is ${size}; first start (not counted) $(awk '{for(i=1;i<=NF;++i){split($i,kv,"=");if(kv[1]=="paint_ms")print kv[2]}}' "$work/results") ms to first paint"
 : >"$work/results"
 
-peers=(trivial)
-declare -A command_of
-command_of[wizard]="$wizard"
-command_of[trivial]="$trivial $w $h"
-if command -v xclock >/dev/null; then peers+=(xclock); command_of[xclock]="xclock -geometry $size"; else echo "xclock is not installed: left out (scripts/setup)"; fi
-if command -v xterm >/dev/null; then peers+=(xterm); command_of[xterm]="xterm"; else echo "xterm is not installed: left out (scripts/setup)"; fi
+if [ -n "$scale" ]; then
+  peers=(1x)
+  command_of[1x]="env UW_SCALE=1 $wizard"
+else
+  peers=(trivial)
+  command_of[trivial]="$trivial $w $h"
+  if command -v xclock >/dev/null; then peers+=(xclock); command_of[xclock]="xclock -geometry $size"; else echo "xclock is not installed: left out (scripts/setup)"; fi
+  if command -v xterm >/dev/null; then peers+=(xterm); command_of[xterm]="xterm"; else echo "xterm is not installed: left out (scripts/setup)"; fi
+fi
 for p in "${peers[@]}"; do measure 0 "$p" ${command_of[$p]}; done
 : >"$work/results"
 
@@ -96,7 +108,7 @@ for round in $(seq "$rounds"); do
 done
 echo "load average after the rounds:  $(cut -d' ' -f1-3 /proc/loadavg)"
 
-awk -v rounds="$rounds" -v peers="${peers[*]}" '
+awk -v rounds="$rounds" -v peers="${peers[*]}" -v scale="$scale" '
   function sort(list, a,    n, i, j, t) {
     n = split(list, a, " ")
     for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
@@ -120,7 +132,8 @@ awk -v rounds="$rounds" -v peers="${peers[*]}" '
     m = quantile(list, 0.5); n = sort(list, a)
     printf "%-34s %-8s %9.1f %9.1f %7.2f (%.2f-%.2f, +-%.1f%%)\n", label, peer, quantile(all["wizard", key], 0.5),
       quantile(all[peer, key], 0.5), m, a[1], a[n], m ? 50 * (quantile(list, 0.75) - quantile(list, 0.25)) / m : 0
-    printf "RESULT|Linux start-up, %s|wizard|%s|%.3f|%.3f|%.3f|%.1f|%d|%s|-\n", label, peer, m, a[1], a[n],
+    printf "RESULT|Linux start-up%s, %s|wizard%s|%s|%.3f|%.3f|%.3f|%.1f|%d|%s|-\n", scale ? " at " scale "x" : "", label,
+      scale ? " " scale "x" : "", peer, m, a[1], a[n],
       m ? 50 * (quantile(list, 0.75) - quantile(list, 0.25)) / m : 0, n, goal
   }
   END {
@@ -129,7 +142,7 @@ awk -v rounds="$rounds" -v peers="${peers[*]}" '
     printf "%-34s %-8s %9s %9s %7s\n", "", "peer", "wizard", "peer", "ratio"
     for (i = 1; i <= n; ++i) {
       p = list[i]
-      goal_paint = p == "xclock" ? "<=1.3" : "-"
+      goal_paint = p == "xclock" ? "<=1.3" : p == "1x" ? "<=1.5" : "-"
       goal_memory = p == "xclock" ? "<=1.25" : "-"
       row("first paint (ms)", "paint_ms", p, goal_paint)
       row("picture whole (ms)", "done_ms", p, goal_paint)

@@ -10,7 +10,9 @@
 // height (colour rows, then a 1-bit AND mask of the same size); the icon's
 // margin is transparent: alpha 0 and a set mask bit, its colour black (so
 // that the mask alone shows what is under it). A 256-pixel image is named
-// with 0 as its width and height in the directory.
+// with 0 as its width and height in the directory, and stored as a PNG file
+// with alpha (as systems since Vista read it): as a DIB it alone was a
+// quarter of a megabyte of the program file.
 //
 //   ICONDIR       reserved 0, type 1 (icon), count         3 x u16
 //   ICONDIRENTRY  width, height, colours 0, reserved 0,    4 x u8
@@ -26,6 +28,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <png.h>
 
 #include "app/WindowIcon.h"
 #include "framework/core/Exception.h"
@@ -98,6 +102,48 @@ Bytes Image(const fw::TBitmap& bitmap, int bits) {
   return out;
 }
 
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+// The image as an 8-bit RGBA PNG file, in memory.
+Bytes PngImage(const fw::TBitmap& bitmap) {
+  const int size = bitmap.Width();
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw fw::Exception("cannot start a PNG image");
+  }
+  std::vector<uint8_t> rows(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const bool clear = Clear(bitmap, x, y);
+      const uint32_t rgb = clear ? 0 : bitmap.PixelRGB(x, y);
+      uint8_t* p = &rows[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
+      p[0] = static_cast<uint8_t>(rgb >> 16);
+      p[1] = static_cast<uint8_t>(rgb >> 8);
+      p[2] = static_cast<uint8_t>(rgb);
+      p[3] = clear ? 0 : 255;
+    }
+  std::vector<png_bytep> row_pointers;
+  for (int y = 0; y < size; ++y) row_pointers.push_back(&rows[static_cast<size_t>(y) * static_cast<size_t>(size) * 4]);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw fw::Exception("cannot write a PNG image");
+  }
+  png_set_write_fn(png, &out, &AppendPngBytes, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  png_set_rows(png, info, row_pointers.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
 Bytes IconFile() {
   std::vector<Bytes> images;
   std::vector<std::pair<int, int>> shapes;  // size, bits
@@ -105,7 +151,7 @@ Bytes IconFile() {
     for (int bits : {32, 8}) {
       const int size = bitmap.Width();
       if (bits == 8 && size != 48 && size != 32 && size != 16) continue;
-      images.push_back(Image(bitmap, bits));
+      images.push_back(size == 256 ? PngImage(bitmap) : Image(bitmap, bits));
       shapes.emplace_back(size, bits);
     }
   Bytes out;
