@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/EnvGuard.h"
 #include "framework/platform/linux/FontFileCache.h"
 
 namespace fs = std::filesystem;
@@ -33,24 +34,7 @@ class FontFileCacheTest : public ::testing::Test {
   std::string dir_, face_, path_;
 };
 
-// Sets a variable for the scope, then puts the old value back.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvGuard() {
-    if (saved_)
-      ::setenv(name_, saved_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using testsupport::EnvGuard;
 
 }  // namespace
 

@@ -8,31 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/EnvGuard.h"
 #include "framework/platform/StateFolder.h"
 
 namespace {
 
-// Sets (or, with nullopt, unsets) a variable for the scope.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~EnvGuard() {
-    if (saved_)
-      ::setenv(name_, saved_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using testsupport::EnvGuard;
 
 std::string PasswdHome() {
   const passwd* entry = ::getpwuid(::getuid());
