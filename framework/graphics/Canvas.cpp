@@ -1,6 +1,7 @@
 #include "framework/graphics/Canvas.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 #include "framework/graphics/Bitmap.h"
@@ -85,9 +86,15 @@ uint32_t* TCanvas::Row(int y) {
   return reinterpret_cast<uint32_t*>(bitmap_->ScanLine(y));
 }
 
+// The first row is filled pixel by pixel; the others are copies of it, which
+// the library does in wide moves (the pages fill large areas several times).
 void TCanvas::Fill(const TRect& bitmap_rect, uint32_t pixel) {
   TRect r = Intersect(bitmap_rect, Visible());
-  for (int y = r.Top; y < r.Bottom; ++y) std::fill(Row(y) + r.Left, Row(y) + r.Right, pixel);
+  if (r.IsEmpty()) return;
+  uint32_t* first = Row(r.Top) + r.Left;
+  std::fill(first, first + r.Width(), pixel);
+  const size_t bytes = static_cast<size_t>(r.Width()) * sizeof(uint32_t);
+  for (int y = r.Top + 1; y < r.Bottom; ++y) std::memcpy(Row(y) + r.Left, first, bytes);
 }
 
 void TCanvas::FillBrush(const TRect& bitmap_rect) {

@@ -21,6 +21,62 @@ namespace {
 
 constexpr wchar_t kSourceProperty[] = L"UpgradeWizardAccessibleSource";
 
+// The accessibility and COM libraries, loaded when a screen reader first
+// asks for a window's object: loading them at start cost every user
+// memory and time before the first page, for a request most never make.
+class TOleCalls {
+ public:
+  static TOleCalls& Get() {
+    static TOleCalls calls;
+    return calls;
+  }
+  bool Ready() const { return lresult_from_object && object_from_window && alloc_string; }
+
+  decltype(&::LresultFromObject) lresult_from_object = nullptr;
+  decltype(&::AccessibleObjectFromWindow) object_from_window = nullptr;
+  decltype(&::SysAllocString) alloc_string = nullptr;
+
+ private:
+  TOleCalls() {
+    ole32_ = ::LoadLibraryW(L"ole32.dll");
+    oleaut32_ = ::LoadLibraryW(L"oleaut32.dll");
+    oleacc_ = ::LoadLibraryW(L"oleacc.dll");
+    if (ole32_) {
+      // The thread's COM apartment: the objects are handed to clients in
+      // other processes through it (LresultFromObject marshals them), and
+      // their calls arrive through the window messages the wait already
+      // dispatches.
+      using Initialize = HRESULT(WINAPI*)(LPVOID, DWORD);
+      auto initialize = Find<Initialize>(ole32_, "CoInitializeEx");
+      joined_ = initialize && SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED));
+    }
+    lresult_from_object = Find<decltype(lresult_from_object)>(oleacc_, "LresultFromObject");
+    object_from_window = Find<decltype(object_from_window)>(oleacc_, "AccessibleObjectFromWindow");
+    alloc_string = Find<decltype(alloc_string)>(oleaut32_, "SysAllocString");
+  }
+  ~TOleCalls() {
+    if (joined_) {
+      using Uninitialize = void(WINAPI*)();
+      if (auto uninitialize = Find<Uninitialize>(ole32_, "CoUninitialize")) uninitialize();
+    }
+    for (HMODULE library : {oleacc_, oleaut32_, ole32_})
+      if (library) ::FreeLibrary(library);
+  }
+  TOleCalls(const TOleCalls&) = delete;
+  TOleCalls& operator=(const TOleCalls&) = delete;
+
+  template <typename F>
+  static F Find(HMODULE library, const char* name) {
+    return library ? reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(library, name))) : nullptr;
+  }
+
+  HMODULE ole32_ = nullptr, oleaut32_ = nullptr, oleacc_ = nullptr;
+  bool joined_ = false;
+};
+
+// VariantInit's whole work, without its library.
+void ClearVariant(VARIANT* v) { v->vt = VT_EMPTY; }
+
 TAccessibleSource* SourceOf(::HWND native) {
   return native && ::IsWindow(native) ? static_cast<TAccessibleSource*>(::GetPropW(native, kSourceProperty)) : nullptr;
 }
@@ -61,12 +117,12 @@ HRESULT TextAnswer(const std::string& text, BSTR* out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
   if (text.empty()) return S_FALSE;
-  *out = ::SysAllocString(Wide(text, kFormCodePage).c_str());
+  *out = TOleCalls::Get().alloc_string(Wide(text, kFormCodePage).c_str());
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 void ChildAnswer(VARIANT* out, LONG child) {
-  ::VariantInit(out);
+  ClearVariant(out);
   out->vt = VT_I4;
   out->lVal = child;
 }
@@ -110,8 +166,8 @@ class TClientObject final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
     if (!parent) return E_POINTER;
     *parent = nullptr;
-    return ::AccessibleObjectFromWindow(native_, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                                        reinterpret_cast<void**>(parent));
+    return TOleCalls::Get().object_from_window(native_, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
+                                               reinterpret_cast<void**>(parent));
   }
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
     if (!count) return E_POINTER;
@@ -160,7 +216,7 @@ class TClientObject final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override {
     if (!out) return E_POINTER;
-    ::VariantInit(out);
+    ClearVariant(out);
     TAccessibleElements elements;
     if (!Read(elements)) return CO_E_OBJNOTCONNECTED;
     for (size_t i = 0; i < elements.size(); ++i) {
@@ -172,7 +228,7 @@ class TClientObject final : public IAccessible {
     return S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* out) override {
-    if (out) ::VariantInit(out);
+    if (out) ClearVariant(out);
     return S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE accSelect(long, VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
@@ -191,7 +247,7 @@ class TClientObject final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* out) override {
     if (!out) return E_POINTER;
-    ::VariantInit(out);
+    ClearVariant(out);
     TAccessibleElements elements;
     if (!Read(elements)) return CO_E_OBJNOTCONNECTED;
     int n = 0;
@@ -211,7 +267,7 @@ class TClientObject final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* out) override {
     if (!out) return E_POINTER;
-    ::VariantInit(out);
+    ClearVariant(out);
     TAccessibleElements elements;
     if (!Read(elements)) return CO_E_OBJNOTCONNECTED;
     POINT p{x, y};
@@ -270,7 +326,7 @@ class TClientObject final : public IAccessible {
   template <class Field>
   HRESULT Number(const VARIANT& child, VARIANT* out, Field field) const {
     if (!out) return E_POINTER;
-    ::VariantInit(out);
+    ClearVariant(out);
     TAccessibleElements elements;
     if (!Read(elements)) return CO_E_OBJNOTCONNECTED;
     int n = 0;
@@ -308,8 +364,10 @@ void SetAccessibleSource(HWND__* native, TAccessibleSource* source) {
 
 bool AnswerGetObject(HWND__* native, uintptr_t wparam, intptr_t lparam, intptr_t& result) {
   if (static_cast<LONG>(lparam) != static_cast<LONG>(OBJID_CLIENT) || !SourceOf(native)) return false;
+  TOleCalls& calls = TOleCalls::Get();
+  if (!calls.Ready()) return false;
   auto* object = new TClientObject(native);  // owned by its COM references
-  result = ::LresultFromObject(IID_IAccessible, static_cast<WPARAM>(wparam), object);
+  result = calls.lresult_from_object(IID_IAccessible, static_cast<WPARAM>(wparam), object);
   object->Release();
   return true;
 }

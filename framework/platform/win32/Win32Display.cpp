@@ -87,22 +87,6 @@ class GlobalBlock {
   HGLOBAL memory_;
 };
 
-// The thread's COM apartment: accessible objects are handed to clients in
-// other processes through it (LresultFromObject marshals them), and their
-// calls arrive through the window messages the wait already dispatches.
-class ComApartment {
- public:
-  ComApartment() : joined_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComApartment() {
-    if (joined_) ::CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool joined_;
-};
-
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = 0;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -606,7 +590,6 @@ class TWin32Display : public TDisplayBackend {
     return ::DefWindowProcW(native, message, wparam, lparam);
   }
 
-  ComApartment com_;
   std::map<HWND, Win> windows_;
 };
 
