@@ -193,6 +193,15 @@ HICON MakeIcon(const TBitmap& image) {
   return result;
 }
 
+// The smallest image at least `size` pixels wide, else the largest one
+// (images come largest first).
+const TBitmap& ClosestIcon(const std::vector<const TBitmap*>& images, int size) {
+  const TBitmap* best = images.front();
+  for (const TBitmap* image : images)
+    if (image->Width() >= size && image->Width() < best->Width()) best = image;
+  return *best;
+}
+
 // Another copy of the program asks a window to come to the front.
 UINT BringToFrontMessage() {
   static const UINT message = ::RegisterWindowMessageW(L"UpgradeWizardBringToFront");
@@ -291,10 +300,14 @@ class TWin32Display : public TDisplayBackend {
   void SetIcon(HWND window, const std::vector<const TBitmap*>& images) override {
     Win* w = Find(window);
     if (!w || images.empty()) return;
-    // The largest for the task switcher, the smallest for the caption.
+    // The sizes the system shows at the window's dpi (the task switcher's
+    // and the caption's): a larger image only costs memory (Wine keeps
+    // every icon set on a window as its X property as well).
+    // Those are 32 and 16 pixels at 96 dpi.
+    const int dpi = Dpi(window);
     ReleaseIcons(*w);
-    w->big_icon = MakeIcon(*images.front());
-    w->small_icon = MakeIcon(*images.back());
+    w->big_icon = MakeIcon(ClosestIcon(images, 32 * dpi / 96));
+    w->small_icon = MakeIcon(ClosestIcon(images, 16 * dpi / 96));
     ::SendMessageW(w->native, WM_SETICON, ICON_BIG, reinterpret_cast<::LPARAM>(w->big_icon));
     ::SendMessageW(w->native, WM_SETICON, ICON_SMALL, reinterpret_cast<::LPARAM>(w->small_icon));
   }
