@@ -28,7 +28,7 @@ bool IsPress(uint32_t message) {
 
 }  // namespace
 
-TPopupMenu::TPopupMenu(TCustomForm& owner_form) : TCustomForm(nullptr), owner_form_(owner_form) {
+TPopupMenu::TPopupMenu(TCustomForm& owner_form) : TCustomForm(nullptr) {
   SetName("PopupMenu");
   SetBorderStyle(TFormBorderStyle::bsNone);
   SetBorderIcons(0);
@@ -151,7 +151,7 @@ LRESULT TPopupMenu::WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      KeyDown(static_cast<uint32_t>(wParam));
+      MenuKey(static_cast<uint32_t>(wParam));
       return 0;
     case WM_CHAR:
       CharTyped(static_cast<char>(wParam & 0xFF));
@@ -168,7 +168,7 @@ LRESULT TPopupMenu::WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void TPopupMenu::KeyDown(uint32_t key) {
+void TPopupMenu::MenuKey(uint32_t key) {
   switch (key) {
     case VK_UP:
       MoveHot(-1);

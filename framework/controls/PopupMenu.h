@@ -52,14 +52,13 @@ class TPopupMenu : public TCustomForm {
   // Messages of other windows while the menu is open: keys are the menu's,
   // a press dismisses it; false drops the message.
   bool Redirect(TMsg& msg);
-  void KeyDown(uint32_t key);
+  void MenuKey(uint32_t key);
   void CharTyped(char key);
   void MoveHot(int step);
   void SetHot(int index);
   void Choose(int index);
   void Dismiss();
 
-  TCustomForm& owner_form_;
   std::vector<TItem> items_;
   std::vector<int> tops_;  // each item's top, client coordinates
   int item_height_ = 0;
