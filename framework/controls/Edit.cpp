@@ -212,10 +212,13 @@ void TEdit::Change() {
 
 TRect TEdit::TextArea() const { return Inflate(ClientRect(), -3, -3); }
 
+// How far the caret is from the start of the text, in pixels.
+int TEdit::CaretOffset() { return MeasureCanvas().TextWidth(Text().substr(0, static_cast<size_t>(caret_))); }
+
 void TEdit::ScrollToCaret() {
   TRect area = TextArea();
   if (area.Width() <= 0) return;
-  int x = MeasureCanvas().TextWidth(Text().substr(0, static_cast<size_t>(caret_)));
+  int x = CaretOffset();
   if (x - scroll_ < 0) scroll_ = x;
   if (x - scroll_ > area.Width() - 1) scroll_ = x - area.Width() + 1;
   if (scroll_ < 0) scroll_ = 0;
@@ -257,7 +260,7 @@ bool TEdit::MenuKey(uint32_t key, TShiftState shift) {
   TCustomForm* form = ParentForm();
   if (!form) return true;
   TRect area = TextArea();
-  int caret_x = area.Left - scroll_ + MeasureCanvas().TextWidth(Text().substr(0, static_cast<size_t>(caret_)));
+  int caret_x = area.Left - scroll_ + CaretOffset();
   TPoint origin = form->ClientOriginOnScreen();
   TPoint in_form = FormOrigin();
   ContextPopup({origin.X + in_form.X + std::clamp(caret_x, 0, Width()), origin.Y + in_form.Y + area.Bottom}, true);

@@ -88,6 +88,7 @@ class TEdit : public TWinControl {
   bool DeleteKey(uint32_t key, TShiftState shift);
   void MoveCaret(int position, bool extend);
   int PositionAt(int x);
+  int CaretOffset();
   void ScrollToCaret();
   TRect TextArea() const;
 
