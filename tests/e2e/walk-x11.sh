@@ -137,7 +137,9 @@ walk_start_wizard() {
 
 walk_window() {  # sets win, once the wizard's window shows
   win=""
-  for _ in $(seq 200); do
+  # Up to a minute: a fresh Wine server starts its desktop first, which
+  # took over 20 s once while other Wine tests ran beside it.
+  for _ in $(seq 600); do
     win=$(xdotool search --name "Orvane Vexmor Firmware Upgrade Software" 2>/dev/null | head -n1 || true)
     [ -n "$win" ] && return 0
     sleep 0.1
