@@ -28,6 +28,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 # shellcheck source=../../scripts/lib/netns.sh
 . "$root/scripts/lib/netns.sh"
+# shellcheck source=../../scripts/lib/xvfb.sh
+. "$root/scripts/lib/xvfb.sh"
 
 exe="" sim="" references="" watch="" relay="" shots="" size=$((8 * 1024 * 1024)) delay=1 suffix="r$$" dpi=96
 while [ $# -gt 0 ]; do
@@ -111,17 +113,12 @@ rm -f "$work/store/VIDorud.bin"
 read -r _ next_x next_y < <(grep '^next ' "$work/ref/layout.txt") || fail "layout.txt names no Next button"
 read -r _ bar_x bar_y bar_w bar_h < <(grep '^bar ' "$work/ref/layout.txt") || fail "layout.txt names no bar"
 
-exec 3>"$work/display"
 # -noreset: the resource database set below must outlive its setter's
 # connection (a server reset when the last client goes clears it).
 # The screen grows with the dpi, as a real one at that dpi is larger: the
 # whole window must be on it to be read back.
-Xvfb -displayfd 3 -noreset -screen 0 "$((1024 * dpi / 96))x$((768 * dpi / 96))x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=":$(head -n1 "$work/display")"
+xvfb_start "$work" "$NETNS_PC" -noreset -screen 0 "$((1024 * dpi / 96))x$((768 * dpi / 96))x24" ||
+  fail "no X server the wizard's namespace can reach"
 export DISPLAY=$display
 # The resource database as xrdb -merge leaves it on a desktop's display.
 if [ "$dpi" != 96 ]; then

@@ -32,6 +32,8 @@ set -euo pipefail
 walk_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=../../scripts/lib/netns.sh
 . "$walk_root/scripts/lib/netns.sh"
+# shellcheck source=../../scripts/lib/xvfb.sh
+. "$walk_root/scripts/lib/xvfb.sh"
 
 # walk_setup NAME SUFFIX: the run's folder, removed on exit with all the
 # walk started, and the two namespaces, named with SUFFIX. NAME heads the
@@ -115,13 +117,7 @@ walk_modem_stop() {
 walk_display() {
   local display=${1:-}
   if [ -z "$display" ]; then
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    exec 3>&-
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    display=":$(head -n1 "$work/display")"
+    xvfb_start "$work" "$NETNS_PC" -screen 0 1024x768x24 || fail "no X server the wizard's namespace can reach"
   fi
   export DISPLAY=$display
 }

@@ -1,0 +1,33 @@
+# shellcheck shell=bash
+# xvfb_start DIR NETNS [Xvfb options...]: a private Xvfb on a display it
+# picks itself, reachable from inside the network namespace NETNS. Sets
+# xvfb (its pid) and display (":N"); returns 1 when none could be started.
+#
+# A client in another network namespace cannot reach the server's abstract
+# socket, only its socket file under /tmp/.X11-unix. A server is therefore
+# only taken once a client in NETNS has connected to it; one that cannot be
+# reached is stopped and another started (the socket file of one display
+# went missing once while other tests started and stopped their servers).
+xvfb_start() {
+  local dir=$1 ns=$2 try
+  shift 2
+  for try in 1 2 3; do
+    : >"$dir/display"
+    exec 3>"$dir/display"
+    Xvfb -displayfd 3 "$@" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+    xvfb=$!
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
+    if [ -s "$dir/display" ]; then
+      display=":$(head -n1 "$dir/display")"
+      if ip netns exec "$ns" env DISPLAY="$display" xdpyinfo >/dev/null 2>&1; then return 0; fi
+      echo "xvfb: display $display is not reachable from $ns (try $try): $(ls -l /tmp/.X11-unix 2>&1 | tr '\n' ' ')" >&2
+    else
+      echo "xvfb: Xvfb did not start (try $try): $(cat "$dir/xvfb.log")" >&2
+    fi
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    xvfb=""
+  done
+  return 1
+}
