@@ -15,10 +15,14 @@
 //              any top-level window of that size (--size 0x0: any size of
 //              at least 64 x 64, then read back at the size it has): for a
 //              private server on which the measured program is alone.
-// From then on it reads the window's pixels back (XGetImage) every
-// --interval-ms, counted from the start of one read to the start of the
-// next (a read of 534 x 570 takes about 1.3 ms, given as read_ms; the
-// mean spacing of the reads as period_ms):
+// From then on it reads the window's pixels back (XGetImage) once at once
+// and then whenever the server reports the window drawn to (DAMAGE), the
+// time taken being that of the report. Read-backs on a schedule would
+// load the server they measure: one of a 1068 x 1140 window takes about
+// 7 ms, as long as the program's whole first paint, and the quantum of
+// such a schedule grows with the window. Without the extension it reads
+// every --interval-ms (a read of 534 x 570 takes about 1.3 ms, given as
+// read_ms; the mean spacing of the reads as period_ms):
 //   paint_ms   the first read-back that is not blank. Blank is one colour
 //              all over, which is what the server shows in a window nobody
 //              has painted yet (black for Wine's windows). Both measured
@@ -50,6 +54,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -210,6 +215,27 @@ TRead ReadBack(Display* display, Window window, const TOptions& o) {
   return r;
 }
 
+// Whether the window still looks blank in seven rows spread over it (an
+// eighth of the height apart): a look far cheaper than a read-back of the
+// whole window, which before the first paint would hold up the server the
+// program is drawing through.
+bool LooksBlank(Display* display, Window window, const TOptions& o) {
+  bool blank = true, have_first = false;
+  unsigned long first = 0;
+  for (int k = 1; k < 8 && blank; ++k) {
+    XImage* row = XGetImage(display, window, 0, o.Height * k / 8, static_cast<unsigned>(o.Width), 1, AllPlanes,
+                            ZPixmap);
+    if (!row) return false;  // read the whole window, which says why
+    for (int x = 0; x < o.Width && blank; ++x) {
+      unsigned long pixel = XGetPixel(row, x, 0) & 0xFFFFFFu;
+      if (!have_first) first = pixel, have_first = true;
+      blank = pixel == first;
+    }
+    XDestroyImage(row);
+  }
+  return blank;
+}
+
 // The "Key:  value kB" lines of a /proc file, by key.
 std::map<std::string, long> ProcKilobytes(const std::string& path) {
   std::map<std::string, long> values;
@@ -297,6 +323,20 @@ int main(int argc, char** argv) {
   double window_ms = -1, paint_ms = -1, read_total_ms = 0, cpu_ms = -1, runq_ms = -1;
   long hwm_paint_kb = -1;
   std::string error;
+  // Every top-level window gets its damage object as it is created, so
+  // that drawing is reported from the map on. One known to exist before
+  // its window was mapped makes a first read-back needless.
+  int damage_event = 0, damage_error = 0;
+  const bool has_damage = XDamageQueryExtension(display, &damage_event, &damage_error);
+  std::map<Window, std::pair<Damage, bool>> damages;  // window -> (damage, made before the map)
+  auto watch = [&](Window w) {
+    Damage d = XDamageCreate(display, w, XDamageReportNonEmpty);
+    XWindowAttributes a;
+    // The server answers in order: unmapped now means unmapped when the
+    // damage was made.
+    bool before_map = XGetWindowAttributes(display, w, &a) && a.map_state == IsUnmapped;
+    damages[w] = {d, before_map};
+  };
   // Until the window shows: its events (and a look at the process every
   // 20 ms). Then: read-backs on a fixed schedule.
   pollfd x_fd{ConnectionNumber(display), POLLIN, 0};
@@ -313,6 +353,7 @@ int main(int argc, char** argv) {
     while (XPending(display) && !window) {
       XEvent e;
       XNextEvent(display, &e);
+      if (e.type == CreateNotify && has_damage) watch(e.xcreatewindow.window);
       Window w = e.type == MapNotify         ? e.xmap.window
                  : e.type == ConfigureNotify ? e.xconfigure.window
                                              : 0;
@@ -323,11 +364,49 @@ int main(int argc, char** argv) {
     }
     if (!window) ::poll(&x_fd, 1, 20);
   }
+  // The reports of the window being drawn to, when the server has them.
+  Damage damage = 0;
+  bool read_at_once = true;
+  if (window && has_damage) {
+    if (!damages.count(window)) watch(window);
+    std::tie(damage, std::ignore) = damages[window];
+    read_at_once = !damages[window].second;
+    for (auto& [w, other] : damages)
+      if (w != window) XDamageDestroy(display, other.first);
+    XSync(display, False);
+  }
+  // Waits for the next report (true) or the deadline (false).
+  auto next_damage = [&](double deadline_ms) {
+    for (;;) {
+      while (XPending(display)) {
+        XEvent e;
+        XNextEvent(display, &e);
+        if (e.type == damage_event + XDamageNotify &&
+            reinterpret_cast<XDamageNotifyEvent&>(e).damage == damage) {
+          XDamageSubtract(display, damage, None, None);
+          return true;
+        }
+      }
+      double left = deadline_ms - MsSince(start);
+      if (left <= 0) return false;
+      ::poll(&x_fd, 1, static_cast<int>(left) + 1);
+    }
+  };
   for (long n = 0; window; ++n) {
-    auto due = start + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double, std::milli>(
-                               window_ms + static_cast<double>(n) * o.IntervalMs));
-    std::this_thread::sleep_until(due);
+    if (damage) {
+      // A first read at once unless the damage was there before the map:
+      // the program may have drawn before it was made.
+      double deadline = paint_ms >= 0 ? paint_ms + o.SettleMs : o.TimeoutMs;
+      if ((n > 0 || !read_at_once) && !next_damage(deadline)) {
+        if (paint_ms < 0) error = "no-paint";
+        break;
+      }
+    } else {
+      auto due = start + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double, std::milli>(
+                                 window_ms + static_cast<double>(n) * o.IntervalMs));
+      std::this_thread::sleep_until(due);
+    }
     double now = MsSince(start);
     if (paint_ms >= 0 && now >= paint_ms + o.SettleMs) break;
     if (paint_ms < 0 && now > o.TimeoutMs) {
@@ -338,6 +417,11 @@ int main(int argc, char** argv) {
       error = "exited";
       pid = 0;
       break;
+    }
+    if (damage && paint_ms < 0 && LooksBlank(display, window, o)) {
+      read_total_ms += MsSince(start) - now;
+      if (o.Trace) std::fprintf(stderr, "%8.2f ms  blank (seven rows)\n", now);
+      continue;
     }
     TRead read = ReadBack(display, window, o);
     read_total_ms += MsSince(start) - now;
@@ -352,6 +436,7 @@ int main(int argc, char** argv) {
       hwm_paint_kb = ProcKilobytes("/proc/" + std::to_string(pid) + "/status")["VmHWM"];
     }
   }
+  if (damage) XDamageDestroy(display, damage);
 
   std::ostringstream out;
   if (error.empty()) {

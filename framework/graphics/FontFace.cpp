@@ -31,6 +31,7 @@ uint32_t Cp1252ToUnicode(uint8_t byte) {
 
 TFontFace::TFontFace(FT_FaceRec_* face, int pixel_size, bool embolden, bool oblique)
     : face_(face), embolden_(embolden), oblique_(oblique) {
+  measured_.fill(-1);
   const FT_Size_Metrics& m = face_->size->metrics;
   metrics_.Ascent = Round26Dot6(m.ascender);
   metrics_.Descent = Round26Dot6(-m.descender);
@@ -55,14 +56,23 @@ const TGlyph& TFontFace::Glyph(uint8_t ch) {
   return *slot;
 }
 
-void TFontFace::Render(uint8_t ch, TGlyph& glyph) {
-  // Control characters take no room and show nothing: line breaks and tabs
-  // are the layout's business.
-  if (ch < 0x20 || ch == 0x7F) return;
+int TFontFace::MeasuredAdvance(uint8_t ch) {
+  if (glyphs_[ch]) return glyphs_[ch]->Advance;
+  int& measured = measured_[ch];
+  if (measured < 0) {
+    long advance = 0;
+    measured = (ch < 0x20 || ch == 0x7F || !Load(ch, advance)) ? 0 : Round26Dot6(advance);
+  }
+  return measured;
+}
+
+// Loads the glyph into the face's slot, slanted and emboldened as the face
+// draws it; advance in 26.6 pixels.
+bool TFontFace::Load(uint8_t ch, long& advance) {
   FT_UInt index = FT_Get_Char_Index(face_, Cp1252ToUnicode(ch));
-  if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return;
+  if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
   FT_GlyphSlot slot = face_->glyph;
-  long advance = slot->advance.x;
+  advance = slot->advance.x;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (oblique_) {
       // The usual synthetic slant: x += 0.2 y.
@@ -75,6 +85,16 @@ void TFontFace::Render(uint8_t ch, TGlyph& glyph) {
       advance += strength;
     }
   }
+  return true;
+}
+
+void TFontFace::Render(uint8_t ch, TGlyph& glyph) {
+  // Control characters take no room and show nothing: line breaks and tabs
+  // are the layout's business.
+  if (ch < 0x20 || ch == 0x7F) return;
+  long advance = 0;
+  if (!Load(ch, advance)) return;
+  FT_GlyphSlot slot = face_->glyph;
   glyph.Advance = Round26Dot6(advance);
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
   const FT_Bitmap& bm = slot->bitmap;

@@ -34,13 +34,18 @@ class TFontFace {
   const TFontMetrics& Metrics() const { return metrics_; }
   const TGlyph& Glyph(uint8_t ch);
   int Advance(uint8_t ch) { return Glyph(ch).Advance; }
+  // The advance alone, without rendering a glyph not yet drawn: for
+  // measuring sizes that may never be drawn.
+  int MeasuredAdvance(uint8_t ch);
 
  private:
   void Render(uint8_t ch, TGlyph& glyph);
+  bool Load(uint8_t ch, long& advance);
   FT_FaceRec_* face_;
   bool embolden_, oblique_;
   TFontMetrics metrics_;
   std::array<std::unique_ptr<TGlyph>, 256> glyphs_;
+  std::array<int, 256> measured_;  // -1: not measured
 };
 
 }  // namespace fw
