@@ -7,6 +7,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "framework/platform/FontFiles.h"
@@ -105,9 +108,25 @@ int TFontEngine::DeviceHeight(const TFont& font, int quarters) {
       for (char c : kSample) total += face->MeasuredAdvance(static_cast<uint8_t>(c));
     return total;
   };
+  // Finding it takes some hundred hinted glyphs at two or three sizes, a
+  // third of a start at 2x: the answer is kept between runs, under all it
+  // depends on (the face's file, the request, the rule and FreeType).
+  const Resolution& r = Resolve(font.Name(), font.Bold(), (font.Style() & fsItalic) != 0);
+  FT_Int major = 0, minor = 0, patch = 0;
+  if (library_) FT_Library_Version(library_, &major, &minor, &patch);
+  const std::string kept_key = "height " + r.source.name + " " + std::to_string(r.source.index) + " " +
+                               std::to_string(r.narrow_from) + " " + std::to_string(height) + " " +
+                               std::to_string(font.Style()) + " " + std::to_string(quarters) + " " +
+                               std::to_string(std::hash<std::string_view>{}(kSample)) + " " + std::to_string(major) +
+                               "." + std::to_string(minor) + "." + std::to_string(patch);
   int device = height * quarters / 4;
-  const int limit = width(height) * quarters / 4;
-  while (device > height && width(device) > limit) --device;
+  if (std::optional<int> kept = platform::KeptMeasure(kept_key); kept && *kept >= height && *kept <= device) {
+    device = *kept;
+  } else {
+    const int limit = width(height) * quarters / 4;
+    while (device > height && width(device) > limit) --device;
+    if (!r.source.Empty() && library_) platform::KeepMeasure(kept_key, device);
+  }
   if (device_heights_.size() >= kMaxFaces) device_heights_.clear();
   return device_heights_.emplace(key, device).first->second;
 }

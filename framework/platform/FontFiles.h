@@ -4,6 +4,7 @@
 // under Wine, and needs no font installed).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace fw::platform {
@@ -19,6 +20,11 @@ struct TFontFile {
 // The face of `family` in that weight and slant. With require_family only
 // that family answers (empty otherwise); without, the closest face there is.
 TFontFile FindFontFile(const std::string& family, bool bold, bool italic, bool require_family);
+// A measurement of a face kept from an earlier run, where the platform
+// keeps them (Linux, beside the font files' answers; the faces carried on
+// Windows are measured in each run). `key` names all the value depends on.
+std::optional<int> KeptMeasure(const std::string& key);
+void KeepMeasure(const std::string& key, int value);
 // Releases the lookup's own caches once no face is needed any more.
 void ReleaseFontFiles();
 

@@ -68,6 +68,10 @@ TFontFileCache::TFontFileCache(std::string path, std::string stamp)
     std::istringstream split(line);
     for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
     if (line.back() == '\t') fields.emplace_back();
+    if (fields.size() == 3 && fields[0] == "measure") {
+      measures_[fields[1]] = std::atoi(fields[2].c_str());
+      continue;
+    }
     if (fields.size() != 6) return;  // damaged: the rest is not trusted
     TFontFile file;
     file.index = std::atoi(fields[4].c_str());
@@ -98,6 +102,18 @@ void TFontFileCache::Store(const std::string& family, bool bold, bool italic, bo
   Write();
 }
 
+std::optional<int> TFontFileCache::FindMeasure(const std::string& key) const {
+  auto it = measures_.find(key);
+  if (it == measures_.end()) return std::nullopt;
+  return it->second;
+}
+
+void TFontFileCache::StoreMeasure(const std::string& key, int value) {
+  if (key.empty() || key.find_first_of("\t\n\r") != std::string::npos) return;
+  measures_[key] = value;
+  Write();
+}
+
 void TFontFileCache::Write() const {
   if (path_.empty()) return;
   std::string folder = std::filesystem::path(path_).parent_path().string();
@@ -107,6 +123,7 @@ void TFontFileCache::Write() const {
     std::ofstream out(temporary, std::ios::trunc);
     out << "stamp\t" << stamp_ << '\n';
     for (const auto& [key, file] : answers_) out << key << '\t' << file.index << '\t' << file.name << '\n';
+    for (const auto& [key, value] : measures_) out << "measure\t" << key << '\t' << value << '\n';
     if (!out.flush()) {
       out.close();
       std::remove(temporary.c_str());

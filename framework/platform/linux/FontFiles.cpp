@@ -68,6 +68,10 @@ TFontFile FindFontFile(const std::string& family, bool bold, bool italic, bool r
   return result;
 }
 
+std::optional<int> KeptMeasure(const std::string& key) { return KeptAnswers().FindMeasure(key); }
+
+void KeepMeasure(const std::string& key, int value) { KeptAnswers().StoreMeasure(key, value); }
+
 // fontconfig's own configuration and caches would otherwise show up as leaks
 // in every checked run.
 void ReleaseFontFiles() {

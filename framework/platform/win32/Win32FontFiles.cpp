@@ -48,6 +48,10 @@ TFontFile FindFontFile(const std::string& family, bool bold, bool, bool require_
   return FindFontFile("DejaVu Sans", bold, false, true);
 }
 
+std::optional<int> KeptMeasure(const std::string&) { return std::nullopt; }
+
+void KeepMeasure(const std::string&, int) {}
+
 void ReleaseFontFiles() {}
 
 }  // namespace fw::platform

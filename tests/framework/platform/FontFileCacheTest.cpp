@@ -1,7 +1,7 @@
 // fontconfig's answers kept between runs (Linux): what is kept comes back
 // only under the same stamp and while its file is there; a damaged file
 // or a name the file cannot hold is not trusted; the stamp changes with the
-// font folders and the locale.
+// font folders and the locale. Measures of faces are kept the same way.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -91,6 +91,21 @@ TEST_F(FontFileCacheTest, DamagedFilesAndUnkeepableNamesAreNotTrusted) {
   TFontFileCache again(path_, "s");
   EXPECT_FALSE(again.Find("Tab\tFamily", false, false, true));
   EXPECT_FALSE(again.Find("Face", false, false, true));
+}
+
+TEST_F(FontFileCacheTest, MeasuresAreKeptBesideTheAnswersUnderTheSameStamp) {
+  {
+    TFontFileCache cache(path_, "s");
+    cache.Store("Face", false, false, true, TFontFile{face_, 0});
+    cache.StoreMeasure("height Face 13 8", 25);
+    cache.StoreMeasure("height Face 13\t8", 26);  // a key the file cannot hold
+  }
+  TFontFileCache same(path_, "s");
+  EXPECT_EQ(same.FindMeasure("height Face 13 8"), 25);
+  EXPECT_FALSE(same.FindMeasure("height Face 13 6"));
+  EXPECT_FALSE(same.FindMeasure("height Face 13\t8"));
+  EXPECT_TRUE(same.Find("Face", false, false, true));  // the answers read past the measures
+  EXPECT_FALSE(TFontFileCache(path_, "t").FindMeasure("height Face 13 8"));
 }
 
 TEST_F(FontFileCacheTest, TheStampFollowsFontFoldersAndLocale) {
