@@ -86,7 +86,7 @@ TBitmap::TBitmap(const TBitmap& other)
       height_(other.height_),
       stride_(other.stride_),
       format_(other.format_),
-      pixels_(other.pixels_),
+      pixels_(CopyPixels(other.pixels_)),
       palette_(other.palette_),
       transparent_color_(other.transparent_color_) {
   transparent_ = other.transparent_;
@@ -98,7 +98,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
     height_ = other.height_;
     stride_ = other.stride_;
     format_ = other.format_;
-    pixels_ = other.pixels_;
+    pixels_ = CopyPixels(other.pixels_);
     palette_ = other.palette_;
     transparent_color_ = other.transparent_color_;
     transparent_ = other.transparent_;
@@ -129,7 +129,7 @@ void TBitmap::SetSize(int width, int height) {
   width_ = width;
   height_ = height;
   stride_ = StrideFor(width, format_);
-  pixels_.assign(static_cast<size_t>(stride_) * static_cast<size_t>(height_), 0);
+  ClearPixels();
   // Keep what fits, as a resized picture does.
   int w = std::min(width_, old.width_), h = std::min(height_, old.height_);
   for (int y = 0; y < h; ++y) {
@@ -227,6 +227,18 @@ int TBitmap::NearestIndex(uint32_t rgb) const {
   return best;
 }
 
+// A copy in one block move: the zeroing allocator would copy byte by byte.
+TBitmap::TPixelStore TBitmap::CopyPixels(const TPixelStore& source) {
+  TPixelStore copy(source.size());
+  if (!source.empty()) std::memcpy(copy.data(), source.data(), source.size());
+  return copy;
+}
+
+// All pixels zero (black, or palette entry 0) in fresh storage.
+void TBitmap::ClearPixels() {
+  TPixelStore(static_cast<size_t>(stride_) * static_cast<size_t>(height_)).swap(pixels_);
+}
+
 void TBitmap::SetPixelFormat(TPixelFormat format) {
   if (format == format_) return;
   TBitmap old(*this);
@@ -236,7 +248,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (palette_.size() > (1u << BitsPerPixel(format_))) palette_.resize(1u << BitsPerPixel(format_));
   }
   stride_ = StrideFor(width_, format_);
-  pixels_.assign(static_cast<size_t>(stride_) * static_cast<size_t>(height_), 0);
+  ClearPixels();
   ConvertFrom(old);
   Changed();
 }

@@ -3,7 +3,10 @@
 // 1/4/8-bit palette indices (rows top-down, stride ((width * bits + 31) / 32) * 4,
 // 1-bit pixels from the most significant bit, 4-bit pixels high nibble first).
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "framework/graphics/Color.h"
@@ -15,6 +18,33 @@ namespace fw {
 constexpr int64_t kMaxBitmapPixels = int64_t{1} << 26;
 
 enum class TPixelFormat { pf1bit, pf4bit, pf8bit, pf32bit };
+
+// Storage that comes zeroed from calloc. A large block comes from the
+// system zeroed already, so a new bitmap is not cleared a second time by
+// hand (a window's picture at 2x is 4.9 MB, painted over whole at once).
+template <class T>
+struct TZeroedAllocator {
+  using value_type = T;
+  TZeroedAllocator() = default;
+  template <class U>
+  TZeroedAllocator(const TZeroedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  // A value-initialised element is the zero calloc left there.
+  template <class U>
+  void construct(U*) {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const TZeroedAllocator<U>&) const {
+    return true;
+  }
+};
 
 struct TPaletteEntry {
   uint8_t Red = 0, Green = 0, Blue = 0;
@@ -81,9 +111,12 @@ class TBitmap : public TGraphic {
   void Assign(const TPersistent* source) override;
 
  private:
+  using TPixelStore = std::vector<uint8_t, TZeroedAllocator<uint8_t>>;
+  static TPixelStore CopyPixels(const TPixelStore& source);
+  void ClearPixels();
   int width_ = 0, height_ = 0, stride_ = 0;
   TPixelFormat format_ = TPixelFormat::pf32bit;
-  std::vector<uint8_t> pixels_;
+  TPixelStore pixels_;
   std::vector<TPaletteEntry> palette_;
   TColor transparent_color_ = clDefault;
   std::unique_ptr<TCanvas> canvas_;

@@ -529,15 +529,25 @@ void TCanvas::Resample(const TRect& d, const TBitmap& source, const TRect& from,
 const TCanvas::Resampled& TCanvas::ResampledPicture(const TBitmap& source, const TRect& from, TSize size,
                                                     bool transparent, uint32_t key) {
   TRect src = Intersect(from, TRect{0, 0, source.Width(), source.Height()});
-  bool direct = source.PixelFormat() == TPixelFormat::pf32bit;
-  auto read = [&](int x, int y) {
-    return direct ? reinterpret_cast<const uint32_t*>(source.ScanLine(y))[x] & 0xFFFFFF : source.PixelRGB(x, y);
-  };
-  // The source's pixels, hashed (FNV-1a): reading them is far cheaper than
+  // The source's pixels as RGB words, read once (a paletted source looks
+  // each one up), and hashed (FNV-1a): reading them is far cheaper than
   // resampling them again.
+  const int stride = src.Width();
+  std::vector<uint32_t> rgb(static_cast<size_t>(stride) * static_cast<size_t>(src.Height()));
+  bool direct = source.PixelFormat() == TPixelFormat::pf32bit;
   uint64_t content = 1469598103934665603ull;
-  for (int y = src.Top; y < src.Bottom; ++y)
-    for (int x = src.Left; x < src.Right; ++x) content = (content ^ read(x, y)) * 1099511628211ull;
+  for (int y = src.Top; y < src.Bottom; ++y) {
+    uint32_t* out = rgb.data() + static_cast<size_t>(y - src.Top) * static_cast<size_t>(stride);
+    const uint32_t* words = direct ? reinterpret_cast<const uint32_t*>(source.ScanLine(y)) : nullptr;
+    for (int x = src.Left; x < src.Right; ++x) {
+      uint32_t pixel = words ? words[x] & 0xFFFFFF : source.PixelRGB(x, y);
+      out[x - src.Left] = pixel;
+      content = (content ^ pixel) * 1099511628211ull;
+    }
+  }
+  auto read = [&](int x, int y) {
+    return rgb[static_cast<size_t>(y - src.Top) * static_cast<size_t>(stride) + static_cast<size_t>(x - src.Left)];
+  };
   for (auto it = resampled_.begin(); it != resampled_.end(); ++it)
     if (it->source == &source && it->from == from && it->size.cx == size.cx && it->size.cy == size.cy &&
         it->transparent == transparent && it->key == key && it->content == content) {
