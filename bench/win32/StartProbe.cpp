@@ -69,6 +69,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -215,25 +216,23 @@ TRead ReadBack(Display* display, Window window, const TOptions& o) {
   return r;
 }
 
-// Whether the window still looks blank in seven rows spread over it (an
-// eighth of the height apart): a look far cheaper than a read-back of the
-// whole window, which before the first paint would hold up the server the
-// program is drawing through.
-bool LooksBlank(Display* display, Window window, const TOptions& o) {
-  bool blank = true, have_first = false;
-  unsigned long first = 0;
-  for (int k = 1; k < 8 && blank; ++k) {
-    XImage* row = XGetImage(display, window, 0, o.Height * k / 8, static_cast<unsigned>(o.Width), 1, AllPlanes,
-                            ZPixmap);
-    if (!row) return false;  // read the whole window, which says why
-    for (int x = 0; x < o.Width && blank; ++x) {
-      unsigned long pixel = XGetPixel(row, x, 0) & 0xFFFFFFu;
-      if (!have_first) first = pixel, have_first = true;
-      blank = pixel == first;
+// Whether a part of the window (where the server reported drawing) is all
+// `blank`, the colour the window showed before it was drawn to (the first
+// colour seen when not known yet): a look far cheaper than a read-back of
+// the whole window, which before the first paint would hold up the server
+// the program is drawing through.
+bool StillBlank(Display* display, Window window, const XRectangle& part, bool& known, unsigned long& blank) {
+  XImage* image = XGetImage(display, window, part.x, part.y, part.width, part.height, AllPlanes, ZPixmap);
+  if (!image) return true;  // gone, or outside the window: nothing drawn there
+  bool same = true;
+  for (int y = 0; y < part.height && same; ++y)
+    for (int x = 0; x < part.width && same; ++x) {
+      unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFu;
+      if (!known) blank = pixel, known = true;
+      same = pixel == blank;
     }
-    XDestroyImage(row);
-  }
-  return blank;
+  XDestroyImage(image);
+  return same;
 }
 
 // The "Key:  value kB" lines of a /proc file, by key.
@@ -329,8 +328,9 @@ int main(int argc, char** argv) {
   int damage_event = 0, damage_error = 0;
   const bool has_damage = XDamageQueryExtension(display, &damage_event, &damage_error);
   std::map<Window, std::pair<Damage, bool>> damages;  // window -> (damage, made before the map)
+  std::set<Drawable> drawn;                           // windows reported drawn to
   auto watch = [&](Window w) {
-    Damage d = XDamageCreate(display, w, XDamageReportNonEmpty);
+    Damage d = XDamageCreate(display, w, XDamageReportRawRectangles);
     XWindowAttributes a;
     // The server answers in order: unmapped now means unmapped when the
     // damage was made.
@@ -354,6 +354,9 @@ int main(int argc, char** argv) {
       XEvent e;
       XNextEvent(display, &e);
       if (e.type == CreateNotify && has_damage) watch(e.xcreatewindow.window);
+      // Drawn to already, before it showed as the window looked for.
+      if (has_damage && e.type == damage_event + XDamageNotify)
+        drawn.insert(reinterpret_cast<XDamageNotifyEvent&>(e).drawable);
       Window w = e.type == MapNotify         ? e.xmap.window
                  : e.type == ConfigureNotify ? e.xconfigure.window
                                              : 0;
@@ -366,24 +369,45 @@ int main(int argc, char** argv) {
   }
   // The reports of the window being drawn to, when the server has them.
   Damage damage = 0;
+  std::set<Damage> inner;  // of the windows inside it
   bool read_at_once = true;
   if (window && has_damage) {
     if (!damages.count(window)) watch(window);
     std::tie(damage, std::ignore) = damages[window];
-    read_at_once = !damages[window].second;
+    read_at_once = !damages[window].second || drawn.count(window) > 0;
     for (auto& [w, other] : damages)
       if (w != window) XDamageDestroy(display, other.first);
+    // A program may draw in windows inside its own (a terminal does), which
+    // the window's damage does not report: each gets one, made only now.
+    std::vector<Window> inside{window};
+    for (size_t i = 0; i < inside.size(); ++i) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(display, inside[i], &root, &parent, &children, &count)) continue;
+      for (unsigned c = 0; c < count; ++c) {
+        inside.push_back(children[c]);
+        inner.insert(XDamageCreate(display, children[c], XDamageReportRawRectangles));
+        read_at_once = true;
+      }
+      if (children) XFree(children);
+    }
     XSync(display, False);
   }
-  // Waits for the next report (true) or the deadline (false).
-  auto next_damage = [&](double deadline_ms) {
+  // Waits for the next report (true, with the part drawn; all of the
+  // window for a window inside it) or the deadline (false).
+  auto next_damage = [&](double deadline_ms, XRectangle& part) {
     for (;;) {
       while (XPending(display)) {
         XEvent e;
         XNextEvent(display, &e);
-        if (e.type == damage_event + XDamageNotify &&
-            reinterpret_cast<XDamageNotifyEvent&>(e).damage == damage) {
-          XDamageSubtract(display, damage, None, None);
+        if (e.type != damage_event + XDamageNotify) continue;
+        const auto& report = reinterpret_cast<XDamageNotifyEvent&>(e);
+        if (report.damage == damage) {
+          part = report.area;
+          return true;
+        }
+        if (inner.count(report.damage)) {
+          part = XRectangle{0, 0, static_cast<unsigned short>(o.Width), static_cast<unsigned short>(o.Height)};
           return true;
         }
       }
@@ -392,12 +416,15 @@ int main(int argc, char** argv) {
       ::poll(&x_fd, 1, static_cast<int>(left) + 1);
     }
   };
+  bool blank_known = false;
+  unsigned long blank = 0;
   for (long n = 0; window; ++n) {
+    XRectangle part{0, 0, 0, 0};
     if (damage) {
       // A first read at once unless the damage was there before the map:
       // the program may have drawn before it was made.
       double deadline = paint_ms >= 0 ? paint_ms + o.SettleMs : o.TimeoutMs;
-      if ((n > 0 || !read_at_once) && !next_damage(deadline)) {
+      if ((n > 0 || !read_at_once) && !next_damage(deadline, part)) {
         if (paint_ms < 0) error = "no-paint";
         break;
       }
@@ -418,25 +445,30 @@ int main(int argc, char** argv) {
       pid = 0;
       break;
     }
-    if (damage && paint_ms < 0 && LooksBlank(display, window, o)) {
+    if (part.width > 0 && paint_ms < 0 && StillBlank(display, window, part, blank_known, blank)) {
       read_total_ms += MsSince(start) - now;
-      if (o.Trace) std::fprintf(stderr, "%8.2f ms  blank (seven rows)\n", now);
+      if (o.Trace)
+        std::fprintf(stderr, "%8.2f ms  blank   in %ux%u at %d,%d\n", now, part.width, part.height, part.x, part.y);
       continue;
     }
     TRead read = ReadBack(display, window, o);
     read_total_ms += MsSince(start) - now;
     if (!read.Ok) continue;
     reads.emplace_back(now, read.Picture);
+    if (read.Blank && !blank_known) blank = read.First, blank_known = true;
     if (o.Trace)
       std::fprintf(stderr, "%8.2f ms  %-7s first pixel %06x  picture %016zx\n", now,
                    read.Blank ? "blank" : "painted", read.First, read.Picture);
-    if (!read.Blank && paint_ms < 0) {
+    // Drawn where the report said, though one colour all over (a first
+    // paint in another colour than the window had) is a paint too.
+    if ((!read.Blank || part.width > 0) && paint_ms < 0) {
       paint_ms = now;
       std::tie(cpu_ms, runq_ms) = CpuAndWaitMs(pid);
       hwm_paint_kb = ProcKilobytes("/proc/" + std::to_string(pid) + "/status")["VmHWM"];
     }
   }
   if (damage) XDamageDestroy(display, damage);
+  for (Damage d : inner) XDamageDestroy(display, d);
 
   std::ostringstream out;
   if (error.empty()) {

@@ -397,7 +397,10 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
 
   void CreateX(HWND, Win& w) {
     XSetWindowAttributes attrs{};
-    attrs.background_pixel = BlackPixel(display_, screen_);
+    // No background: the server would fill the window with it when it is
+    // mapped or uncovered, a flash of black before our picture (which
+    // covers every pixel) and work for nothing.
+    attrs.background_pixmap = None;
     attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                        KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
     // A popup is placed and stacked by us alone: no frame, no focus.
@@ -405,7 +408,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     w.xwin = XCreateWindow(display_, root_, w.bounds.Left, w.bounds.Top,
                            static_cast<unsigned>(std::max(1, w.bounds.Width())),
                            static_cast<unsigned>(std::max(1, w.bounds.Height())), 0, CopyFromParent, InputOutput,
-                           CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &attrs);
+                           CopyFromParent, CWBackPixmap | CWEventMask | CWOverrideRedirect, &attrs);
     XSetWMProtocols(display_, w.xwin, &wm_delete_, 1);
     w.gc = XCreateGC(display_, w.xwin, 0, nullptr);
     CreateInputContext(w);
