@@ -10,6 +10,7 @@ namespace ui {
 TWizard::TWizard(fw::TComponent* owner) : fw::TCustomControl(owner), pages_(this) {
   SetAlign(fw::alClient);
   SetWantKeys(fw::wkArrows);
+  SetOpaque(true);  // Paint fills it all while it has a colour
   for (int k = 0; k < kWizardButtonKindCount; ++k) {
     auto kind = static_cast<TWizardButtonKind>(k);
     TWizardButtonControl* button = CreateButton(kind);
@@ -320,6 +321,11 @@ void TWizard::Paint(fw::TCanvas& canvas) {
     fw::TRect inner;
     DrawEtchedEdges(canvas, bar, kEtchedStyle, inner, esTop);
   }
+}
+
+void TWizard::ColorChanged() {
+  fw::TCustomControl::ColorChanged();
+  SetOpaque(Color() != fw::clNone);
 }
 
 void TWizard::AdjustClientRect(fw::TRect& rect) const {

@@ -89,6 +89,7 @@ class TWizard : public fw::TCustomControl {
 
   void ShowControl(fw::TControl* control) override;
   void Paint(fw::TCanvas& canvas) override;
+  void ColorChanged() override;
   void AdjustClientRect(fw::TRect& rect) const override;
 
   // The class of a kind's button.

@@ -429,16 +429,50 @@ void TCustomForm::PaintArea(const TRect& area) {
   PaintTree(this, canvas, area);
 }
 
+namespace {
+
+// What is left of `area` once `cover` is taken away, where that is one
+// rectangle (cover takes a whole side of it); else all of `area`.
+TRect WithoutSide(const TRect& area, const TRect& cover) {
+  TRect left = area;
+  bool wide = cover.Left <= area.Left && cover.Right >= area.Right;
+  bool tall = cover.Top <= area.Top && cover.Bottom >= area.Bottom;
+  if (wide && cover.Top <= area.Top) left.Top = std::max(left.Top, cover.Bottom);
+  else if (wide && cover.Bottom >= area.Bottom) left.Bottom = std::min(left.Bottom, cover.Top);
+  else if (tall && cover.Left <= area.Left) left.Left = std::max(left.Left, cover.Right);
+  else if (tall && cover.Right >= area.Right) left.Right = std::min(left.Right, cover.Left);
+  return left.IsEmpty() ? TRect{} : left;
+}
+
+// The part of `area` where a control's own painting can still be seen: an
+// opaque child paints every pixel of its own afterwards. The form, the
+// wizard and its page each filled the whole window before, four times the
+// pixels at 2x.
+TRect OwnPaintArea(const TControl* control, TRect area) {
+  auto* win = dynamic_cast<const TWinControl*>(control);
+  if (!win) return area;
+  for (int i = 0; i < win->ControlCount() && !area.IsEmpty(); ++i) {
+    const TControl* child = win->Controls(i);
+    if (!child->Visible() || !child->Opaque() || child->Width() <= 0 || child->Height() <= 0) continue;
+    TPoint o = child->FormOrigin();
+    TRect cover = Intersect(area, Bounds(o.X, o.Y, child->Width(), child->Height()));
+    if (!cover.IsEmpty()) area = WithoutSide(area, cover);
+  }
+  return area;
+}
+
+}  // namespace
+
 void TCustomForm::PaintTree(TControl* control, TCanvas& canvas, const TRect& clip) {
   // Depth-first in z-order; each control clipped to its parent's rectangle.
   if (!control->Visible() || control->Width() <= 0 || control->Height() <= 0) return;
   TPoint o = control->FormOrigin();
   TRect r = Intersect(clip, Bounds(o.X, o.Y, control->Width(), control->Height()));
   if (r.IsEmpty()) return;
-  {
+  if (TRect own = OwnPaintArea(control, r); !own.IsEmpty()) {
     TCanvasScope scope(canvas);
     canvas.SetOrigin(o.X, o.Y);
-    canvas.IntersectClipRect(Offset(r, -o.X, -o.Y));
+    canvas.IntersectClipRect(Offset(own, -o.X, -o.Y));
     canvas.Pen() = TPen{};
     canvas.Brush() = TBrush{};
     canvas.Brush().Color = control->Color();

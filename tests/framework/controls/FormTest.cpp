@@ -100,6 +100,57 @@ TEST_F(ControlsTest, RepaintPresentsAtOnceWithoutDispatching) {
   EXPECT_EQ(display_->PresentCount(Window()), presents);
 }
 
+// Fills itself, noting the part of it it was let paint.
+class PanelProbe : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  TRect painted;
+  void Paint(TCanvas& canvas) override {
+    painted = canvas.ClipRect();
+    canvas.Brush().Color = Color();
+    canvas.FillRect(ClientRect());
+  }
+};
+
+// Under an opaque child that takes a whole side of it, a control paints
+// only what is left; under one that does not, all of itself.
+TEST_F(ControlsTest, AControlIsNotPaintedWhereAnOpaqueChildCoversAWholeSide) {
+  auto* panel = Create<PanelProbe>(form_);
+  panel->SetParent(form_);
+  panel->SetBoundsRect(Bounds(0, 0, 200, 100));
+  panel->SetColor(clBlue);
+  auto* child = Create<PanelProbe>(form_);
+  child->SetParent(panel);
+  child->SetColor(clRed);
+  struct Case {
+    TRect child;
+    bool opaque;
+    TRect painted;  // the panel's, in its own coordinates
+  } cases[] = {
+      {Bounds(0, 0, 200, 80), true, Rect(0, 80, 200, 100)},    // the top
+      {Bounds(0, 30, 200, 70), true, Rect(0, 0, 200, 30)},     // the bottom
+      {Bounds(150, 0, 50, 100), true, Rect(0, 0, 150, 100)},   // the right
+      {Bounds(0, 0, 200, 100), true, Rect(0, 0, 0, 0)},        // all of it
+      {Bounds(20, 20, 100, 50), true, Rect(0, 0, 200, 100)},   // the middle: an L would be left
+      {Bounds(0, 0, 200, 80), false, Rect(0, 0, 200, 100)},    // not opaque
+  };
+  ShowForm();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.child));
+    child->SetBoundsRect(c.child);
+    child->SetOpaque(c.opaque);
+    panel->painted = TRect{};
+    panel->Invalidate();
+    Pump();
+    EXPECT_EQ(panel->painted, c.painted);
+    // The window shows the same either way.
+    for (TPoint at : {TPoint{1, 1}, TPoint{199, 1}, TPoint{1, 99}, TPoint{199, 99}, TPoint{100, 50}}) {
+      bool in_child = at.X >= c.child.Left && at.X < c.child.Right && at.Y >= c.child.Top && at.Y < c.child.Bottom;
+      EXPECT_EQ(Pixel(at.X, at.Y), ColorToPixel(in_child ? clRed : clBlue)) << at.X << "," << at.Y;
+    }
+  }
+}
+
 // A backend that keeps no copy of its pixels asks for a lost part again:
 // the form presents it from its bitmap, clipped to it, without painting.
 TEST_F(ControlsTest, AnExposedPartIsPresentedAgainWithoutAPaint) {
