@@ -21,9 +21,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 if [ -z "${UW_SCALE_WINE_NETNS:-}" ]; then
   [ "$(id -u)" = 0 ] || { echo "scale-wine: needs root, for the network namespace" >&2; exit 2; }
-  exec unshare --net env UW_SCALE_WINE_NETNS=1 bash "$0" "$@"
+  mkdir -p /tmp/.X11-unix
+  exec unshare --net --mount env UW_SCALE_WINE_NETNS=1 bash "$0" "$@"
 fi
 ip link set lo up
+# The X server's socket folder of its own. An X server in another network
+# namespace does not see the others' abstract sockets, so it takes a display
+# number in use and replaces that server's socket file, and removes it when
+# it ends: the other server's clients outside can no longer reach it.
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 
 exe="" compare="" dpi="" colour_pages="" failed=""
 while [ $# -gt 0 ]; do

@@ -9,6 +9,8 @@
 #include <sched.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,13 +87,24 @@ class TProgram {
   bool exited_ = false;
 };
 
+// A network namespace of its own, and an X socket folder of its own: a
+// server in another network namespace does not see the others' abstract
+// sockets, so it would take a display number in use, replace that server's
+// socket file and remove it when it ends.
+bool Isolate() {
+  if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) return false;
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  ::mkdir("/tmp/.X11-unix", 01777);
+  return ::mount("tmpfs", "/tmp/.X11-unix", "tmpfs", 0, "mode=1777") == 0;
+}
+
 class X11ScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
       if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
-    static const bool isolated = ::unshare(CLONE_NEWNET) == 0;
-    if (!isolated) GTEST_SKIP() << "needs a private network namespace (root)";
+    static const bool isolated = Isolate();
+    if (!isolated) GTEST_SKIP() << "needs a private network and mount namespace (root)";
     img::RegisterGIFImage();
     RenderHeadless();
     xvfb_ = std::make_unique<TXvfb>();
