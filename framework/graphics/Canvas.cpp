@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <utility>
 
 #include "framework/graphics/Bitmap.h"
 #include "framework/graphics/FontEngine.h"
@@ -48,6 +49,32 @@ int NearestSource(int dest_offset, int dest_size, int source_start, int source_s
   return source_start + static_cast<int>(((2 * static_cast<int64_t>(dest_offset) + 1) * source_size) /
                                          (2 * static_cast<int64_t>(dest_size)));
 }
+
+// The ellipse inscribed in a rectangle's pixels, as one span of pixels per row.
+class TEllipseSpans {
+ public:
+  explicit TEllipseSpans(const TRect& r)
+      : r_(r),
+        cx_((r.Left + r.Right - 1) / 2.0),
+        cy_((r.Top + r.Bottom - 1) / 2.0),
+        rx_((r.Width() - 1) / 2.0),
+        ry_((r.Height() - 1) / 2.0) {}
+  // The first and last pixel of row y.
+  std::pair<int, int> Span(int y) const {
+    double t = ry_ > 0 ? (y - cy_) / ry_ : 0;
+    double half = rx_ * std::sqrt(std::max(0.0, 1 - t * t));
+    return {static_cast<int>(std::lround(cx_ - half)), static_cast<int>(std::lround(cx_ + half))};
+  }
+  bool Inside(int y, int x) const {
+    if (y < r_.Top || y >= r_.Bottom) return false;
+    auto [left, right] = Span(y);
+    return x >= left && x <= right;
+  }
+
+ private:
+  TRect r_;
+  double cx_, cy_, rx_, ry_;
+};
 
 }  // namespace
 
@@ -256,27 +283,16 @@ void TCanvas::Ellipse(const TRect& area) {
   // The ellipse inscribed in the rectangle's pixels, one span per row; the
   // outline is every span pixel with a neighbour outside. Only rows and
   // columns near the visible area are worked out.
-  double cx = (rect.Left + rect.Right - 1) / 2.0, cy = (rect.Top + rect.Bottom - 1) / 2.0;
-  double rx = (rect.Width() - 1) / 2.0, ry = (rect.Height() - 1) / 2.0;
-  auto span = [&](int y) {
-    double t = ry > 0 ? (y - cy) / ry : 0;
-    double half = rx * std::sqrt(std::max(0.0, 1 - t * t));
-    return std::pair<int, int>{static_cast<int>(std::lround(cx - half)), static_cast<int>(std::lround(cx + half))};
-  };
-  auto inside = [&](int y, int x) {
-    if (y < rect.Top || y >= rect.Bottom) return false;
-    auto [left, right] = span(y);
-    return x >= left && x <= right;
-  };
+  const TEllipseSpans spans(rect);
   bool outline = pen_.Style != TPenStyle::psClear && pen_.Color != clNone;
   bool fill = brush_.Style != TBrushStyle::bsClear && brush_.Color != clNone;
   uint32_t pen = ColorToPixel(pen_.Color), brush = ColorToPixel(brush_.Color);
   int margin = std::clamp(pen_.Width, 1, kFar);
   TRect near = Inflate(Offset(Visible(), -origin_.X, -origin_.Y), margin, margin);
   for (int y = std::max(rect.Top, near.Top); y < std::min(rect.Bottom, near.Bottom); ++y) {
-    auto [left, right] = span(y);
+    auto [left, right] = spans.Span(y);
     for (int x = std::max(left, near.Left); x <= std::min(right, near.Right); ++x) {
-      bool edge = x == left || x == right || !inside(y - 1, x) || !inside(y + 1, x);
+      bool edge = x == left || x == right || !spans.Inside(y - 1, x) || !spans.Inside(y + 1, x);
       if (edge && outline)
         PlotPen(x, y, pen);
       else if (fill)
@@ -290,28 +306,17 @@ void TCanvas::Ellipse(const TRect& area) {
 void TCanvas::EllipseScaled(const TRect& rect) {
   TRect d = DeviceRect(rect);
   if (d.IsEmpty()) return;
-  double cx = (d.Left + d.Right - 1) / 2.0, cy = (d.Top + d.Bottom - 1) / 2.0;
-  double rx = (d.Width() - 1) / 2.0, ry = (d.Height() - 1) / 2.0;
-  auto span = [&](int y) {
-    double t = ry > 0 ? (y - cy) / ry : 0;
-    double half = rx * std::sqrt(std::max(0.0, 1 - t * t));
-    return std::pair<int, int>{static_cast<int>(std::lround(cx - half)), static_cast<int>(std::lround(cx + half))};
-  };
-  auto inside = [&](int y, int x) {
-    if (y < d.Top || y >= d.Bottom) return false;
-    auto [left, right] = span(y);
-    return x >= left && x <= right;
-  };
+  const TEllipseSpans spans(d);
   bool outline = pen_.Style != TPenStyle::psClear && pen_.Color != clNone;
   bool fill = brush_.Style != TBrushStyle::bsClear && brush_.Color != clNone;
   uint32_t pen = ColorToPixel(pen_.Color), brush = ColorToPixel(brush_.Color);
   int line = std::clamp(pen_.Width, 1, 64) * scale_.LineWidth();
   TRect visible = Visible();
   for (int y = std::max(d.Top, visible.Top); y < std::min(d.Bottom, visible.Bottom); ++y) {
-    auto [left, right] = span(y);
+    auto [left, right] = spans.Span(y);
     for (int x = std::max(left, visible.Left); x <= std::min(right, visible.Right - 1); ++x) {
       bool edge = x - left < line || right - x < line;
-      for (int k = 1; k <= line && !edge; ++k) edge = !inside(y - k, x) || !inside(y + k, x);
+      for (int k = 1; k <= line && !edge; ++k) edge = !spans.Inside(y - k, x) || !spans.Inside(y + k, x);
       if (edge && outline)
         ApplyPen({x, y, x + 1, y + 1}, pen);
       else if (fill)

@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # xvfb_start DIR NETNS [Xvfb options...]: a private Xvfb on a display it
-# picks itself, reachable from inside the network namespace NETNS. Sets
-# xvfb (its pid) and display (":N"); returns 1 when none could be started.
+# picks itself, reachable from inside the network namespace NETNS (empty:
+# this one). Sets xvfb (its pid) and display (":N"); returns 1 when none
+# could be started.
 #
 # A client in another network namespace cannot reach the server's abstract
 # socket, only its socket file under /tmp/.X11-unix. A server is therefore
@@ -20,7 +21,9 @@ xvfb_start() {
     for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
     if [ -s "$dir/display" ]; then
       display=":$(head -n1 "$dir/display")"
-      if ip netns exec "$ns" env DISPLAY="$display" xdpyinfo >/dev/null 2>&1; then return 0; fi
+      local inside=()
+      [ -z "$ns" ] || inside=(ip netns exec "$ns")
+      if "${inside[@]}" env DISPLAY="$display" xdpyinfo >/dev/null 2>&1; then return 0; fi
       echo "xvfb: display $display is not reachable from $ns (try $try): $(ls -l /tmp/.X11-unix 2>&1 | tr '\n' ' ')" >&2
     else
       echo "xvfb: Xvfb did not start (try $try): $(cat "$dir/xvfb.log")" >&2
@@ -28,6 +31,19 @@ xvfb_start() {
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
     xvfb=""
+  done
+  return 1
+}
+
+# xvfb_window NAME SECONDS: the id of the first window on $DISPLAY whose
+# name matches NAME (a regular expression), once there is one within
+# SECONDS; returns 1 otherwise.
+xvfb_window() {
+  local id="" _
+  for _ in $(seq $(($2 * 10))); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
   done
   return 1
 }

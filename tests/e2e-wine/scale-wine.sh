@@ -19,6 +19,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# shellcheck source=../../scripts/lib/xvfb.sh
+. "$root/scripts/lib/xvfb.sh"
 if [ -z "${UW_SCALE_WINE_NETNS:-}" ]; then
   [ "$(id -u)" = 0 ] || { echo "scale-wine: needs root, for the network namespace" >&2; exit 2; }
   mkdir -p /tmp/.X11-unix
@@ -70,13 +72,9 @@ fail() {
   exit 1
 }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 "$((1024 * dpi / 96))x$((768 * dpi / 96))x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+display=""
+xvfb_start "$work" "" -screen 0 "$((1024 * dpi / 96))x$((768 * dpi / 96))x24" || fail "Xvfb did not start"
+export DISPLAY=$display
 
 export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX" "$work/pc"
@@ -93,13 +91,8 @@ wineserver -w || true
 
 (cd "$work/pc" && exec wine "$exe") >"$work/wizard.log" 2>&1 &
 wizard=$!
-win=""
-for _ in $(seq 300); do
-  win=$(xdotool search --name "^Orvane Vexmor Firmware Upgrade Software$" 2>/dev/null | head -n1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "the wizard window did not appear: $(cat "$work/wizard.log")"
+win=$(xvfb_window "^Orvane Vexmor Firmware Upgrade Software$" 30) ||
+  fail "the wizard window did not appear: $(cat "$work/wizard.log")"
 
 # The client area: Wine's X window for it is the one xdotool finds.
 convert "$references/Welcome.png" -depth 8 "ppm:$work/welcome-reference.ppm"

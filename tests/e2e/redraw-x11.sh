@@ -131,13 +131,7 @@ ip netns exec "$NETNS_PC" env DISPLAY="$display" PATH="/usr/bin:/bin" XDG_RUNTIM
   >"$work/wizard.log" 2>&1 &
 wizard=$!
 
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name "^Orvane Vexmor Firmware Upgrade Software$" 2>/dev/null | head -n1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "the wizard window did not appear"
+win=$(xvfb_window "^Orvane Vexmor Firmware Upgrade Software$" 10) || fail "the wizard window did not appear"
 # The window is the references' size: the layout at the display's scale.
 read -r want_w want_h < <(awk 'NR == 1 { next } NF == 2 { print; exit }' "$work/ref/welcome.ppm")
 for _ in $(seq 50); do

@@ -132,15 +132,10 @@ walk_start_wizard() {
 }
 
 walk_window() {  # sets win, once the wizard's window shows
-  win=""
   # Up to a minute: a fresh Wine server starts its desktop first, which
   # took over 20 s once while other Wine tests ran beside it.
-  for _ in $(seq 600); do
-    win=$(xdotool search --name "Orvane Vexmor Firmware Upgrade Software" 2>/dev/null | head -n1 || true)
-    [ -n "$win" ] && return 0
-    sleep 0.1
-  done
-  fail "the wizard window did not appear: $(cat "$walk_dir/wizard.log")"
+  win=$(xvfb_window "Orvane Vexmor Firmware Upgrade Software" 60) ||
+    fail "the wizard window did not appear: $(cat "$walk_dir/wizard.log")"
 }
 
 shot() {
