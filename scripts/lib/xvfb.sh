@@ -47,3 +47,16 @@ xvfb_window() {
   done
   return 1
 }
+
+# xvfb_window_size ID "W H" SECONDS: waits until window ID has that size;
+# prints the size it has at the end and returns 1 if that is another.
+xvfb_window_size() {
+  local size="" _
+  for _ in $(seq $(($3 * 10))); do
+    size=$(xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+    [ "$size" = "$2" ] && break
+    sleep 0.1
+  done
+  echo "$size"
+  [ "$size" = "$2" ]
+}

@@ -97,13 +97,7 @@ win=$(xvfb_window "^Orvane Vexmor Firmware Upgrade Software$" 30) ||
 # The client area: Wine's X window for it is the one xdotool finds.
 convert "$references/Welcome.png" -depth 8 "ppm:$work/welcome-reference.ppm"
 want=$(convert "$references/Welcome.png" -format '%w %h' info:)
-geometry=""
-for _ in $(seq 50); do
-  geometry=$(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
-  [ "$geometry" = "$want" ] && break
-  sleep 0.1
-done
-[ "$geometry" = "$want" ] || fail "the client area is $geometry, not $want"
+geometry=$(xvfb_window_size "$win" "$want" 5) || fail "the client area is $geometry, not $want"
 echo "client area $geometry at $dpi dpi"
 
 # page NAME REFERENCE: waits for the window to show the page.

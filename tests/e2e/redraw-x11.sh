@@ -134,12 +134,7 @@ wizard=$!
 win=$(xvfb_window "^Orvane Vexmor Firmware Upgrade Software$" 10) || fail "the wizard window did not appear"
 # The window is the references' size: the layout at the display's scale.
 read -r want_w want_h < <(awk 'NR == 1 { next } NF == 2 { print; exit }' "$work/ref/welcome.ppm")
-for _ in $(seq 50); do
-  geometry=$(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
-  [ "$geometry" = "$want_w $want_h" ] && break
-  sleep 0.1
-done
-[ "$geometry" = "$want_w $want_h" ] || fail "the window is $geometry, not $want_w $want_h"
+geometry=$(xvfb_window_size "$win" "$want_w $want_h" 5) || fail "the window is $geometry, not $want_w $want_h"
 echo "window $geometry at $dpi dpi"
 
 # 100 ms at 96 dpi; a scaled window has (dpi / 96)^2 times the pixels to
