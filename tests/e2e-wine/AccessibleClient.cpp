@@ -4,7 +4,7 @@
 // reader does. Used by a11y-wine.sh.
 //
 // usage: a11y-client [--box] dump
-//        a11y-client [--box] do NAME
+//        a11y-client [--box] do NAME [wait ROLE NAME [STATE] [SECONDS]]
 //        a11y-client [--box] wait ROLE NAME [STATE] [SECONDS]
 //        a11y-client listen SECONDS
 // dump prints one line per element, the client area first:
@@ -14,7 +14,9 @@
 // unavailable focused focusable checked default readonly, comma-separated).
 // do runs the default action of the first element named NAME. wait prints
 // the line of the first element with ROLE and NAME (and STATE among its
-// states) once there is one, polling up to SECONDS (default 10).
+// states) once there is one, polling up to SECONDS (default 10). A wait after
+// do starts polling as soon as the action is done: a state that lasts less
+// than a new Wine process takes to start is still seen.
 // listen prints, for SECONDS, the events the wizard's windows raise, one a
 // line as a reader's hook gets them ("focus 5", "valuechange 12", "reorder
 // 0", "statechange 3", "namechange 2", "dialogstart 0": the event, the
@@ -271,8 +273,11 @@ int main(int argc, char** argv) {
   int status = 2;
   if (args[0] == "dump" && args.size() == 1) status = Dump(box);
   if (args[0] == "listen" && args.size() == 2) status = Listen(std::stod(args[1]));
-  if (args[0] == "do" && args.size() == 2) status = Do(box, args[1]);
-  if (args[0] == "wait" && args.size() >= 3 && args.size() <= 5)
+  const bool is_wait = args[0] == "wait" && args.size() >= 3 && args.size() <= 5;
+  const bool then_wait = args[0] == "do" && args.size() >= 5 && args.size() <= 7 && args[2] == "wait";
+  if (args[0] == "do" && (args.size() == 2 || then_wait)) status = Do(box, args[1]);
+  if (then_wait && status == 0) args.erase(args.begin(), args.begin() + 2);
+  if (is_wait || (then_wait && status == 0))
     status = Wait(box, args[1], args[2], args.size() > 3 ? args[3] : "", args.size() > 4 ? std::stod(args[4]) : 10);
   ::CoUninitialize();
   std::fflush(stdout);

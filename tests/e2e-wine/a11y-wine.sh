@@ -121,8 +121,12 @@ edit=$(expect edit "Custom IP Address:")
 [ "$(field "$edit" 3)" = 10.1.1.77 ] || fail "the address box's value is not what was typed: $edit"
 act do "Ethernet  (Blue Cable)"
 expect radio "Ethernet  (Blue Cable)" checked >/dev/null
-act do "Next >"
-expect button "Next >" unavailable 5 >/dev/null
+# Next is unavailable only while the probe runs (about 2 s): the client looks
+# for it in the process that pressed Next, as a new Wine process may take
+# longer than that to start when other Wine tests run beside this one.
+line=$(reader do "Next >" wait button "Next >" unavailable 5) ||
+  fail "no button \"Next >\" (unavailable) in the tree after Next: $(cat "$work/client.log")"
+echo "  $line" >&2
 
 echo "== result" >&2
 expect text "Important" "" 20 >/dev/null
