@@ -259,6 +259,13 @@ void TApplication::SortBusyInput() {
 void TApplication::ServePaint() {
   PumpEvents(0);
   if (Busy()) SortBusyInput();
+  // A part of a window the system lost is painting as well: without it a
+  // window uncovered during a wait stayed blank until the wait ended.
+  auto exposes = std::stable_partition(queue_.begin(), queue_.end(),
+                                       [](const TMsg& msg) { return msg.message != CM_EXPOSE; });
+  std::vector<TMsg> lost(exposes, queue_.end());
+  queue_.erase(exposes, queue_.end());
+  for (const TMsg& msg : lost) SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   std::vector<HWND> due;
   for (auto& [handle, entry] : windows_)
     if (entry.needs_paint) due.push_back(handle);

@@ -110,6 +110,22 @@ TEST_F(BusyTest, ServePaintPaintsAndRunsNothingElse) {
   EXPECT_TRUE(clicked_.empty());
 }
 
+// A window uncovered during a wait is shown again from the form's bitmap
+// then, not when the wait ends.
+TEST_F(BusyTest, ServePaintPresentsWhatTheSystemLost) {
+  Pump();
+  TBusyScope busy;
+  int presents = display_->PresentCount(Window());
+  Application->PostMessage(sink_, WM_USER, 0, 0);
+  Application->PostMessage(Window(), CM_EXPOSE, static_cast<WPARAM>(MakeLParam(0, 0)), MakeLParam(50, 40));
+  Application->ServePaint();
+  EXPECT_EQ(display_->PresentCount(Window()), presents + 1);
+  EXPECT_EQ(posted_, 0);
+  Pump();
+  EXPECT_EQ(posted_, 1);
+  EXPECT_EQ(display_->PresentCount(Window()), presents + 1);
+}
+
 TEST_F(BusyTest, MessageBoxInsideABusyWaitTakesItsClick) {
   TBusyScope busy;
   display_->OnModalLoop = [this](HWND modal) { ClickButtonByCaption(*display_, modal, "OK"); };
