@@ -1,8 +1,9 @@
 #pragma once
 // Inside the display backends only: the copy of a window's client pixels
 // that a backend keeps, so that it can show the window again (a test's look
-// in the headless backend) without asking the form to repaint. The X11 and
-// Win32 backends keep none and ask the form (CM_EXPOSE, Display.h).
+// in the headless backend) without asking the form to repaint. The X11
+// backend keeps its copy in the server instead; the Win32 backend keeps
+// none and asks the form (CM_EXPOSE, Display.h).
 #include "framework/core/Types.h"
 
 namespace fw {

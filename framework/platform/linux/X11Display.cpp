@@ -3,9 +3,9 @@
 // the window -> WM_CLOSE; _NET_WM_NAME (UTF-8 from cp1252) and WM_NAME titles;
 // _NET_WM_ICON from the icon bitmaps; fixed-size hints and the given (centred)
 // position; Present by XPutImage of the client bitmap (ZPixmap, 24- or 32-bit
-// TrueColor) straight into the window, and Expose -> CM_EXPOSE, the form
-// presenting that part of its bitmap again (no copy of the pixels is kept,
-// here or in the server), unless a whole-window present came after it;
+// TrueColor) into a pixmap of the window's kept in the server, copied to the
+// window, so Expose is answered from it without a repaint and the program
+// holds no second copy of its pixels;
 // ButtonPress/Release and Motion -> WM_LBUTTON* (a quick second press in
 // place: WM_LBUTTONDBLCLK) / WM_RBUTTON* / WM_MOUSEMOVE; popups as
 // override-redirect windows holding a pointer grab, closed (WM_CANCELMODE)
@@ -185,6 +185,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
   ~TX11Display() override {
     platform::UnregisterPollSource(this);
     for (auto& [handle, w] : windows_) DestroyX(w);
+    if (picture_gc_) XFreeGC(display_, picture_gc_);
     if (im_) XCloseIM(im_);
     XCloseDisplay(display_);
   }
@@ -266,13 +267,20 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
 
   void Present(HWND window, const TBitmap& client, const TRect& dirty) override {
     Win* w = Find(window);
-    if (!w || !w->xwin || client.PixelFormat() != TPixelFormat::pf32bit || client.Empty()) return;
-    TRect whole = Rect(0, 0, client.Width(), client.Height());
-    TRect area = Intersect(dirty, whole);
+    if (!w || client.PixelFormat() != TPixelFormat::pf32bit || client.Empty()) return;
+    TRect area = Intersect(dirty, Rect(0, 0, client.Width(), client.Height()));
+    if (!w->picture || w->picture_width != client.Width() || w->picture_height != client.Height()) {
+      // A new size: a new pixmap, filled whole from the client bitmap.
+      if (w->picture) XFreePixmap(display_, w->picture);
+      w->picture = XCreatePixmap(display_, root_, static_cast<unsigned>(client.Width()),
+                                 static_cast<unsigned>(client.Height()), static_cast<unsigned>(depth_));
+      w->picture_width = client.Width();
+      w->picture_height = client.Height();
+      area = Rect(0, 0, client.Width(), client.Height());
+    }
     if (area.IsEmpty()) return;
-    // An Expose the server sent before it drew this is answered by it.
-    if (area == whole) w->whole_serial = NextRequest(display_);
     PutPicture(*w, client, area);
+    ShowPicture(*w, area);
     XFlush(display_);
   }
 
@@ -364,7 +372,8 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     TRect bounds;
     std::string caption;
     std::vector<const TBitmap*> icon;  // the form's own images
-    unsigned long whole_serial = 0;  // the request of the last whole-window present
+    Pixmap picture = 0;  // the presented pixels, kept in the server
+    int picture_width = 0, picture_height = 0;
     bool visible = false;
     TNativeWindowRole role;
   };
@@ -474,7 +483,8 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
   }
 
   void DestroyX(Win& w) {
-    w.whole_serial = 0;
+    if (w.picture) XFreePixmap(display_, w.picture);
+    w.picture = 0;
     if (w.ic) XDestroyIC(w.ic);
     if (w.gc) XFreeGC(display_, w.gc);
     if (w.xwin) XDestroyWindow(display_, w.xwin);
@@ -535,6 +545,17 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     XFlush(display_);
   }
 
+  // The GC of the copies into and out of the pixmaps: no GraphicsExpose
+  // or NoExpose events for them (the pixmap is always whole).
+  GC PictureGC() {
+    if (!picture_gc_) {
+      XGCValues values{};
+      values.graphics_exposures = False;
+      picture_gc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
+    }
+    return picture_gc_;
+  }
+
   void PutPicture(Win& w, const TBitmap& client, const TRect& r) {
     XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
                                  const_cast<char*>(reinterpret_cast<const char*>(client.ScanLine(0))),
@@ -544,10 +565,18 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     // Our pixels are 0x00RRGGBB words in host order.
     image->byte_order = LSBFirst;
     image->bitmap_bit_order = LSBFirst;
-    XPutImage(display_, w.xwin, w.gc, image, r.Left, r.Top, r.Left, r.Top, static_cast<unsigned>(r.Width()),
-              static_cast<unsigned>(r.Height()));
+    XPutImage(display_, w.picture, PictureGC(), image, r.Left, r.Top, r.Left, r.Top,
+              static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()));
     image->data = nullptr;  // the bitmap owns the pixels
     XDestroyImage(image);
+  }
+
+  void ShowPicture(Win& w, const TRect& dirty) {
+    if (!w.xwin || !w.picture) return;
+    TRect r = Intersect(dirty, Rect(0, 0, w.picture_width, w.picture_height));
+    if (r.IsEmpty()) return;
+    XCopyArea(display_, w.picture, w.xwin, PictureGC(), r.Left, r.Top, static_cast<unsigned>(r.Width()),
+              static_cast<unsigned>(r.Height()), r.Left, r.Top);
   }
 
   // A second press soon after the first and near it is a double click; a
@@ -617,10 +646,8 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     Win& w = windows_[hwnd];
     switch (ev.type) {
       case Expose:
-        // Serials wrap: compared as a difference, as Xlib does.
-        if (static_cast<long>(ev.xexpose.serial - w.whole_serial) >= 0 || !w.whole_serial)
-          app.PostMessage(hwnd, CM_EXPOSE, static_cast<WPARAM>(MakeLParam(ev.xexpose.x, ev.xexpose.y)),
-                          MakeLParam(ev.xexpose.x + ev.xexpose.width, ev.xexpose.y + ev.xexpose.height));
+        ShowPicture(w, Bounds(ev.xexpose.x, ev.xexpose.y, ev.xexpose.width, ev.xexpose.height));
+        XFlush(display_);
         break;
       case ButtonPress:
       case ButtonRelease: {
@@ -730,6 +757,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
   Atom wm_protocols_, wm_delete_, net_wm_name_, net_wm_icon_, net_active_window_, utf8_, clipboard_,
       selection_property_, targets_;
   XIM im_ = nullptr;
+  GC picture_gc_ = nullptr;
   bool input_method_opened_ = false;
   std::string copied_;  // the text we offer while we own CLIPBOARD
   struct TPress {
