@@ -116,8 +116,14 @@ expect radio "Custom IP Address:" checked >/dev/null
 expect edit "Custom IP Address:" focused >/dev/null
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
 xdotool type --delay 40 10.1.1.77
-sleep 0.5
-edit=$(expect edit "Custom IP Address:")
+# The keys reach the wizard through Wine's queue: its value is read until
+# it holds them all (a busy machine can take a while).
+for _ in $(seq 40); do
+  edit=$(reader wait edit "Custom IP Address:") || fail "the address box left the tree: $(cat "$work/client.log")"
+  [ "$(field "$edit" 3)" = 10.1.1.77 ] && break
+  sleep 0.25
+done
+echo "  $edit" >&2
 [ "$(field "$edit" 3)" = 10.1.1.77 ] || fail "the address box's value is not what was typed: $edit"
 act do "Ethernet  (Blue Cable)"
 expect radio "Ethernet  (Blue Cable)" checked >/dev/null
