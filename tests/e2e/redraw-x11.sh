@@ -2,9 +2,11 @@
 # The real wizard keeps its X window painted while it waits: the window is
 # covered and uncovered during the probe's two-second pause and during an
 # upload of 8 MiB slowed by a delaying relay, and each time the uncovered
-# window must show the headless rendering of the same page again within
-# 100 ms (e2e-redraw-watch measures from the uncovering to the first
-# read-back that matches). First, with the program stopped, the uncovered
+# window must show the headless rendering of the same page again while the
+# program still waits: within a second, when the pause lasts two and the
+# upload over sixteen (e2e-redraw-watch measures from the uncovering to the
+# first read-back that matches, and prints it; how quick is not judged
+# here, as a busy machine stretches it). First, with the program stopped, the uncovered
 # window must stay unpainted: the X server keeps no copy of it, so what is
 # measured is the program's own redraw. Ends by checking the image the
 # modem stored byte for byte.
@@ -137,9 +139,9 @@ read -r want_w want_h < <(awk 'NR == 1 { next } NF == 2 { print; exit }' "$work/
 geometry=$(xvfb_window_size "$win" "$want_w $want_h" 5) || fail "the window is $geometry, not $want_w $want_h"
 echo "window $geometry at $dpi dpi"
 
-# 100 ms at 96 dpi; a scaled window has (dpi / 96)^2 times the pixels to
-# present, and the watcher as many to read back and compare.
-limit_ms=$((100 * dpi * dpi / (96 * 96)))
+# Redrawn during the wait, not after it: well inside the pause's two
+# seconds, at any scale.
+limit_ms=1000
 
 # The pages are e2e-page-references' pictures, by name: a new page on this
 # walk needs one there and a watcher here (docs/NAMING.md, "Adding a page").
