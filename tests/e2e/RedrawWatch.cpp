@@ -17,7 +17,10 @@
 // usage: e2e-redraw-watch --display :N --window ID --reference PPM --label NAME
 //          [--bar X,Y,W,H] [--cycles N] [--spacing-ms MS] [--hold-ms MS]
 //          [--limit-ms MS] [--stop PID] [--save DIR]
-// Without --cycles it only waits for the picture. With --stop the program
+// Without --cycles it only waits for the picture. --reference self takes
+// the window's own picture, read once it has stayed the same for --hold-ms,
+// as the reference: for another program's window (the redraw benchmark's
+// peer), which has no headless rendering. With --stop the program
 // is stopped (SIGSTOP) while covered and uncovered, and must not be seen
 // redrawn until it runs again: this proves the server keeps no copy of the
 // window, so that a redraw seen at all is the program's.
@@ -180,19 +183,23 @@ class TWatch {
     return 1;
   }
 
-  e2e::TRgbImage Read() {
+  e2e::TRgbImage Read() { return ReadScreen(display_, x_, y_, width_, height_); }
+
+ public:
+  // The screen over a window of WIDTH x HEIGHT at X, Y on the root.
+  static e2e::TRgbImage ReadScreen(Display* display, int left, int top, int width, int height) {
     e2e::TRgbImage image;
-    image.Width = width_;
-    image.Height = height_;
-    image.Pixels.assign(static_cast<size_t>(width_) * height_, kCoverColour ^ 1);
-    XImage* x = XGetImage(display_, root_, x_, y_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
-                          AllPlanes, ZPixmap);
+    image.Width = width;
+    image.Height = height;
+    image.Pixels.assign(static_cast<size_t>(width) * height, kCoverColour ^ 1);
+    XImage* x = XGetImage(display, DefaultRootWindow(display), left, top, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!x) return image;
     const bool words = x->bits_per_pixel == 32 && x->byte_order == LSBFirst;
-    for (int row = 0; row < height_; ++row) {
+    for (int row = 0; row < height; ++row) {
       const auto* line = reinterpret_cast<const uint8_t*>(x->data) + static_cast<size_t>(row) * x->bytes_per_line;
-      uint32_t* out = &image.Pixels[static_cast<size_t>(row) * width_];
-      for (int col = 0; col < width_; ++col) {
+      uint32_t* out = &image.Pixels[static_cast<size_t>(row) * width];
+      for (int col = 0; col < width; ++col) {
         // Word pixels are read directly: XGetPixel per pixel would make
         // each read-back slower than the times measured need.
         const uint8_t* p = line + col * 4;
@@ -203,6 +210,8 @@ class TWatch {
     XDestroyImage(x);
     return image;
   }
+
+ private:
 
   void MakeCover() {
     XSetWindowAttributes attrs{};
@@ -299,6 +308,26 @@ class TWatch {
   int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
 };
 
+// The window's own picture, once two reads --hold-ms apart agree.
+bool ReadOwnPicture(const TOptions& o, e2e::TRgbImage& picture) {
+  Display* display = XOpenDisplay(o.Display.c_str());
+  if (!display) return false;
+  XWindowAttributes attrs;
+  Window child;
+  int x = 0, y = 0;
+  bool got = XGetWindowAttributes(display, o.Window, &attrs) &&
+             XTranslateCoordinates(display, o.Window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  Clock::time_point start = Clock::now();
+  while (got) {
+    picture = TWatch::ReadScreen(display, x, y, attrs.width, attrs.height);
+    Sleep(o.HoldMs);
+    if (TWatch::ReadScreen(display, x, y, attrs.width, attrs.height).Pixels == picture.Pixels) break;
+    got = MsSince(start) < o.WaitMs;
+  }
+  XCloseDisplay(display);
+  return got;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -308,7 +337,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   e2e::TRgbImage reference;
-  if (!reference.Load(o.Reference)) {
+  if (o.Reference == "self" ? !ReadOwnPicture(o, reference) : !reference.Load(o.Reference)) {
     std::fprintf(stderr, "e2e-redraw-watch: cannot read %s\n", o.Reference.c_str());
     return 2;
   }

@@ -19,11 +19,15 @@
 # usage: redraw-x11.sh --exe WIZARD --sim MODEM_SIM --references PAGE_REFERENCES
 #                      --watch REDRAW_WATCH --relay DELAY_RELAY
 #                      [--size BYTES] [--delay MS] [--shots DIR] [--dpi N]
+#                      [--upload-cycles N] [--spacing-ms MS] [--on-upload COMMAND]
 # --dpi sets Xft.dpi in the display's resource database (the root window's
 # RESOURCE_MANAGER, which xrdb -merge sets on a desktop) and draws the
 # references at that dpi's scale: the window must be the 96-dpi layout that
 # many times larger, and its pages the headless ones at that scale.
-# A private Xvfb is started. Needs root (namespaces). On failure the
+# --upload-cycles (3) covers during the upload, --spacing-ms (3000) apart;
+# --on-upload runs COMMAND (a shell command) in the background as the
+# upload's covers begin: the redraw benchmark (bench/redraw) measures its
+# peer there, over the same seconds. A private Xvfb is started. Needs root (namespaces). On failure the
 # references and the read-backs that failed are copied to --shots.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,6 +38,7 @@ root=$(cd "$here/../.." && pwd)
 . "$root/scripts/lib/xvfb.sh"
 
 exe="" sim="" references="" watch="" relay="" shots="" size=$((8 * 1024 * 1024)) delay=1 suffix="r$$" dpi=96
+upload_cycles=3 spacing_ms=3000 on_upload=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --exe) exe=$2; shift 2 ;;
@@ -45,6 +50,9 @@ while [ $# -gt 0 ]; do
     --delay) delay=$2; shift 2 ;;
     --shots) shots=$2; shift 2 ;;
     --dpi) dpi=$2; shift 2 ;;
+    --upload-cycles) upload_cycles=$2; shift 2 ;;
+    --spacing-ms) spacing_ms=$2; shift 2 ;;
+    --on-upload) on_upload=$2; shift 2 ;;
     *) echo "redraw-x11: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -167,13 +175,18 @@ wait "$watching" || fail "the window was not redrawn in time during the probe's 
 
 watcher result result || fail "the result page did not show"
 
-# The upload: three covers, 3 s apart, while the bar moves on; the relay's
-# delay alone makes the upload last over 16 s.
-watcher transfer upload --bar "$bar_x,$bar_y,$bar_w,$bar_h" --cycles 3 --spacing-ms 3000 --wait-ms 5000 &
+# The upload: three covers, 3 s apart (--upload-cycles, --spacing-ms),
+# while the bar moves on; the relay's delay alone makes an upload of 8 MiB
+# last over 16 s.
+watcher transfer upload --bar "$bar_x,$bar_y,$bar_w,$bar_h" --cycles "$upload_cycles" --spacing-ms "$spacing_ms" \
+  --wait-ms 5000 &
 watching=$!
 next
 started=$(date +%s%N)
+peer=""
+if [ -n "$on_upload" ]; then bash -c "$on_upload" & peer=$!; fi
 wait "$watching" || fail "the window was not redrawn in time during the upload"
+[ -z "$peer" ] || wait "$peer" || fail "the command run beside the upload failed"
 
 wait_for_file "$work/store/VIDorud.bin" 1200 || fail "the modem stored no firmware"
 ms=$((($(date +%s%N) - started) / 1000000))
