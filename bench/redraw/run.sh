@@ -72,23 +72,11 @@ grep -h "cycle" "$work/walk.log" "$work/peer.log" | grep -E "^(upload|xterm) "
 times() { sed -n "s/^$1 cycle \([0-9]*\): redrawn \([0-9.]*\) ms.*/\1 \2/p" "$2"; }
 times upload "$work/walk.log" >"$work/ours"
 times xterm "$work/peer.log" >"$work/peer"
-awk -v rounds="$rounds" '
-  function sort(list, a,    n, i, j, t) {
-    n = split(list, a, " ")
-    for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-    return n
-  }
-  function quantile(list, q,    a, n, at, low) {
-    n = sort(list, a)
-    if (n == 0) return 0
-    at = q * (n - 1); low = int(at)
-    return low + 1 < n ? a[low + 1] + (a[low + 2] - a[low + 1]) * (at - low) : a[n]
-  }
-  function row(label, peer, list, goal,    m, a, n, spread) {
-    m = quantile(list, 0.5); n = sort(list, a)
-    spread = m ? 50 * (quantile(list, 0.75) - quantile(list, 0.25)) / m : 0
-    printf "%-44s %6.2f (%.2f-%.2f, +-%.1f%%) over %d rounds\n", label " vs " peer, m, a[1], a[n], spread, n
-    printf "RESULT|%s|wizard|%s|%.3f|%.3f|%.3f|%.1f|%d|%s|-\n", label, peer, m, a[1], a[n], spread, n, goal
+awk -v rounds="$rounds" -f "$root/bench/common/RoundStats.awk" -f <(printf '%s\n' '
+  function row(label, peer, list, goal,    m, a, n, s) {
+    m = quantile(list, 0.5); n = sort(list, a); s = spread(list, m)
+    printf "%-44s %6.2f (%.2f-%.2f, +-%.1f%%) over %d rounds\n", label " vs " peer, m, a[1], a[n], s, n
+    printf "RESULT|%s|wizard|%s|%.3f|%.3f|%.3f|%.1f|%d|%s|-\n", label, peer, m, a[1], a[n], s, n, goal
   }
   FILENAME ~ /ours$/ { ours[$1] = $2; next }
   { peer[$1] = $2 }
@@ -101,4 +89,4 @@ awk -v rounds="$rounds" '
       quantile(mine, 0.5), quantile(theirs, 0.5)
     row("X11 redraw while waiting (ms)", "xterm idle", ratios, "-")
     row("X11 redraw while waiting (ms)", "100 ms", goal, "<=1")
-  }' "$work/ours" "$work/peer"
+  }') "$work/ours" "$work/peer"

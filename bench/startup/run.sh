@@ -30,6 +30,7 @@
 # RESULT lines feed scripts/bench's table. The settled picture's hash is
 # printed, the same in every round, to show the page did not change.
 set -euo pipefail
+stats=$(cd "$(dirname "$0")/../common" && pwd)/RoundStats.awk
 
 rounds=21 settle=300 scale=""
 args=()
@@ -108,18 +109,7 @@ for round in $(seq "$rounds"); do
 done
 echo "load average after the rounds:  $(cut -d' ' -f1-3 /proc/loadavg)"
 
-awk -v rounds="$rounds" -v peers="${peers[*]}" -v scale="$scale" '
-  function sort(list, a,    n, i, j, t) {
-    n = split(list, a, " ")
-    for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-    return n
-  }
-  function quantile(list, q,    a, n, at, low) {
-    n = sort(list, a)
-    if (n == 0) return 0
-    at = q * (n - 1); low = int(at)
-    return low + 1 < n ? a[low + 1] + (a[low + 2] - a[low + 1]) * (at - low) : a[n]
-  }
+awk -v rounds="$rounds" -v peers="${peers[*]}" -v scale="$scale" -f "$stats" -f <(printf '%s\n' '
   {
     for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
     p = v["program"]; r = v["round"]
@@ -131,10 +121,9 @@ awk -v rounds="$rounds" -v peers="${peers[*]}" -v scale="$scale" '
     for (r = 1; r <= rounds; ++r) if (at[peer, key, r] > 0) list = list " " at["wizard", key, r] / at[peer, key, r]
     m = quantile(list, 0.5); n = sort(list, a)
     printf "%-34s %-8s %9.1f %9.1f %7.2f (%.2f-%.2f, +-%.1f%%)\n", label, peer, quantile(all["wizard", key], 0.5),
-      quantile(all[peer, key], 0.5), m, a[1], a[n], m ? 50 * (quantile(list, 0.75) - quantile(list, 0.25)) / m : 0
+      quantile(all[peer, key], 0.5), m, a[1], a[n], spread(list, m)
     printf "RESULT|Linux start-up%s, %s|wizard%s|%s|%.3f|%.3f|%.3f|%.1f|%d|%s|-\n", scale ? " at " scale "x" : "", label,
-      scale ? " " scale "x" : "", peer, m, a[1], a[n],
-      m ? 50 * (quantile(list, 0.75) - quantile(list, 0.25)) / m : 0, n, goal
+      scale ? " " scale "x" : "", peer, m, a[1], a[n], spread(list, m), n, goal
   }
   END {
     n = split(peers, list, " ")
@@ -151,4 +140,4 @@ awk -v rounds="$rounds" -v peers="${peers[*]}" -v scale="$scale" '
       row("peak memory settled (KiB)", "hwm_kb", p, goal_memory)
     }
     for (k in pictures) { split(k, pk, SUBSEP); if (pk[1] == "wizard") printf "wizard settled picture %s in %d of %d rounds\n", pk[2], pictures[k], rounds }
-  }' "$work/results"
+  }') "$work/results"

@@ -68,6 +68,7 @@
 # symbol table, debug sections), and if an exe is not stripped, its size
 # after i686-w64-mingw32-strip.
 set -euo pipefail
+stats=$(cd "$(dirname "$0")/../common" && pwd)/RoundStats.awk
 
 rounds=21 interval=2 settle=1000 tools="" before=""
 usage() {
@@ -214,15 +215,10 @@ done
 echo "load average after the rounds:  $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 
-awk -v rounds="$rounds" -v settle="$settle" -v interval="$interval" -v nw="$name_w" -v nt="$name_t" '
-  function median(list, n,    a, i, j, t) {
-    n = split(list, a, " ")
-    for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-  }
-  function quartiles(list,    a, n, i, j, t) {
-    n = split(list, a, " ")
-    for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+awk -v rounds="$rounds" -v settle="$settle" -v interval="$interval" -v nw="$name_w" -v nt="$name_t" -f "$stats" -f <(printf '%s\n' '
+  function median(list) { return quantile(list, 0.5) }
+  function quartiles(list,    a, n) {
+    n = sort(list, a)
     return sprintf("%.0f-%.0f", a[int((n - 1) / 4) + 1], a[n - int((n - 1) / 4)])
   }
   {
@@ -250,19 +246,12 @@ awk -v rounds="$rounds" -v settle="$settle" -v interval="$interval" -v nw="$name
   }
   # One row of scripts/bench'"'"'s table: the per-round ratios wizard / trivial,
   # their median, min-max and +- half the interquartile range.
-  function quantile(list, q,    a, n, i, j, t, at, low) {
-    n = split(list, a, " ")
-    for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-    if (n == 0) return 0
-    at = q * (n - 1); low = int(at)
-    return low + 1 < n ? a[low + 1] + (a[low + 2] - a[low + 1]) * (at - low) : a[n]
-  }
   function result(label, key, goal,    list, r, m) {
     list = ""
     for (r = 1; r <= rounds; ++r) if (at["trivial", key, r] > 0) list = list " " at["wizard", key, r] / at["trivial", key, r]
     m = quantile(list, 0.5)
     printf "RESULT|Windows start-up under Wine, %s|wizard|trivial window|%.3f|%.3f|%.3f|%.1f|%d|%s|-\n", label, m,
-      quantile(list, 0), quantile(list, 1), m ? 50 * (quantile(list, 0.75) - quantile(list, 0.25)) / m : 0, rounds, goal
+      quantile(list, 0), quantile(list, 1), spread(list, m), rounds, goal
   }
   function memory_row(label, key,    w, t) {
     w = median(all["wizard", key]); t = median(all["trivial", key])
@@ -302,4 +291,4 @@ awk -v rounds="$rounds" -v settle="$settle" -v interval="$interval" -v nw="$name
     result("CPU time to first paint", "cpu_ms", "-")
     result("resident memory (VmRSS)", "rss_kb", "<=1.2")
     result("peak resident memory (VmHWM)", "hwm_kb", "<=1.2")
-  }' "$work/results"
+  }') "$work/results"
