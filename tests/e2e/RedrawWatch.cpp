@@ -88,6 +88,47 @@ struct TVerdict {
   bool Matches() const { return Differing == 0 && Cover == 0; }
 };
 
+// Where a window is on the root, and its size.
+struct TArea {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+bool AreaOf(Display* display, Window window, TArea& area) {
+  XWindowAttributes attrs;
+  Window child;
+  if (!XGetWindowAttributes(display, window, &attrs)) return false;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &area.left, &area.top, &child);
+  area.width = attrs.width;
+  area.height = attrs.height;
+  return true;
+}
+
+// The screen over AREA.
+e2e::TRgbImage ReadScreen(Display* display, const TArea& area) {
+  const int width = area.width, height = area.height;
+  e2e::TRgbImage image;
+  image.Width = width;
+  image.Height = height;
+  image.Pixels.assign(static_cast<size_t>(width) * height, kCoverColour ^ 1);
+  XImage* x = XGetImage(display, DefaultRootWindow(display), area.left, area.top, static_cast<unsigned>(width),
+                        static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!x) return image;
+  const bool words = x->bits_per_pixel == 32 && x->byte_order == LSBFirst;
+  for (int row = 0; row < height; ++row) {
+    const auto* line = reinterpret_cast<const uint8_t*>(x->data) + static_cast<size_t>(row) * x->bytes_per_line;
+    uint32_t* out = &image.Pixels[static_cast<size_t>(row) * width];
+    for (int col = 0; col < width; ++col) {
+      // Word pixels are read directly: XGetPixel per pixel would make
+      // each read-back slower than the times measured need.
+      const uint8_t* p = line + col * 4;
+      out[col] = words ? (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0]
+                       : static_cast<uint32_t>(XGetPixel(x, col, row)) & 0xFFFFFFu;
+    }
+  }
+  XDestroyImage(x);
+  return image;
+}
+
 class TComparer {
  public:
   TComparer(const TOptions& o, const e2e::TRgbImage& reference) : o_(o), reference_(reference) {}
@@ -143,14 +184,9 @@ class TWatch {
     display_ = XOpenDisplay(o_.Display.c_str());
     if (!display_) return Fail("cannot open the display " + o_.Display);
     root_ = DefaultRootWindow(display_);
-    XWindowAttributes attrs;
-    if (!XGetWindowAttributes(display_, o_.Window, &attrs)) return Fail("no such window");
-    Window child;
-    XTranslateCoordinates(display_, o_.Window, root_, 0, 0, &x_, &y_, &child);
-    width_ = attrs.width;
-    height_ = attrs.height;
-    if (width_ != reference_.Width || height_ != reference_.Height)
-      return Fail("the window is " + std::to_string(width_) + "x" + std::to_string(height_) +
+    if (!AreaOf(display_, o_.Window, area_)) return Fail("no such window");
+    if (area_.width != reference_.Width || area_.height != reference_.Height)
+      return Fail("the window is " + std::to_string(area_.width) + "x" + std::to_string(area_.height) +
                   ", the reference " + std::to_string(reference_.Width) + "x" + std::to_string(reference_.Height));
 
     Clock::time_point start = Clock::now();
@@ -183,43 +219,16 @@ class TWatch {
     return 1;
   }
 
-  e2e::TRgbImage Read() { return ReadScreen(display_, x_, y_, width_, height_); }
-
- public:
-  // The screen over a window of WIDTH x HEIGHT at X, Y on the root.
-  static e2e::TRgbImage ReadScreen(Display* display, int left, int top, int width, int height) {
-    e2e::TRgbImage image;
-    image.Width = width;
-    image.Height = height;
-    image.Pixels.assign(static_cast<size_t>(width) * height, kCoverColour ^ 1);
-    XImage* x = XGetImage(display, DefaultRootWindow(display), left, top, static_cast<unsigned>(width),
-                          static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!x) return image;
-    const bool words = x->bits_per_pixel == 32 && x->byte_order == LSBFirst;
-    for (int row = 0; row < height; ++row) {
-      const auto* line = reinterpret_cast<const uint8_t*>(x->data) + static_cast<size_t>(row) * x->bytes_per_line;
-      uint32_t* out = &image.Pixels[static_cast<size_t>(row) * width];
-      for (int col = 0; col < width; ++col) {
-        // Word pixels are read directly: XGetPixel per pixel would make
-        // each read-back slower than the times measured need.
-        const uint8_t* p = line + col * 4;
-        out[col] = words ? (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0]
-                         : static_cast<uint32_t>(XGetPixel(x, col, row)) & 0xFFFFFFu;
-      }
-    }
-    XDestroyImage(x);
-    return image;
-  }
-
- private:
+  e2e::TRgbImage Read() { return ReadScreen(display_, area_); }
 
   void MakeCover() {
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;  // no window manager; and none to ask
     attrs.background_pixel = kCoverColour;
-    cover_ = XCreateWindow(display_, root_, x_ - 8, y_ - 8, static_cast<unsigned>(width_ + 16),
-                           static_cast<unsigned>(height_ + 16), 0, CopyFromParent, InputOutput, CopyFromParent,
-                           CWOverrideRedirect | CWBackPixel, &attrs);
+    cover_ = XCreateWindow(display_, root_, area_.left - 8, area_.top - 8,
+                           static_cast<unsigned>(area_.width + 16), static_cast<unsigned>(area_.height + 16), 0,
+                           CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
+                           &attrs);
   }
 
   int Cycle(int k, bool& late) {
@@ -235,7 +244,7 @@ class TWatch {
     XMapRaised(display_, cover_);
     XSync(display_, False);
     e2e::TRgbImage covered = Read();
-    if (comparer_.Compare(covered, nullptr).Cover != width_ * height_) {
+    if (comparer_.Compare(covered, nullptr).Cover != area_.width * area_.height) {
       if (o_.Stop > 0) ::kill(o_.Stop, SIGCONT);
       return Fail(name + ": the cover did not hide the whole window");
     }
@@ -259,7 +268,7 @@ class TWatch {
         Sleep(5);
       }
       std::printf("%s: program stopped, the uncovered window stays unpainted (%d of %d pixels), %d reads\n",
-                  name.c_str(), v.Unpainted, width_ * height_, reads);
+                  name.c_str(), v.Unpainted, area_.width * area_.height, reads);
       ::kill(o_.Stop, SIGCONT);
       uncovered = Clock::now();
       name += " (from SIGCONT)";
@@ -305,23 +314,20 @@ class TWatch {
   TComparer comparer_;
   Display* display_ = nullptr;
   Window root_ = 0, cover_ = 0;
-  int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+  TArea area_;
 };
 
 // The window's own picture, once two reads --hold-ms apart agree.
 bool ReadOwnPicture(const TOptions& o, e2e::TRgbImage& picture) {
   Display* display = XOpenDisplay(o.Display.c_str());
   if (!display) return false;
-  XWindowAttributes attrs;
-  Window child;
-  int x = 0, y = 0;
-  bool got = XGetWindowAttributes(display, o.Window, &attrs) &&
-             XTranslateCoordinates(display, o.Window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  TArea area;
+  bool got = AreaOf(display, o.Window, area);
   Clock::time_point start = Clock::now();
   while (got) {
-    picture = TWatch::ReadScreen(display, x, y, attrs.width, attrs.height);
+    picture = ReadScreen(display, area);
     Sleep(o.HoldMs);
-    if (TWatch::ReadScreen(display, x, y, attrs.width, attrs.height).Pixels == picture.Pixels) break;
+    if (ReadScreen(display, area).Pixels == picture.Pixels) break;
     got = MsSince(start) < o.WaitMs;
   }
   XCloseDisplay(display);

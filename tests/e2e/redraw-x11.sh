@@ -6,10 +6,10 @@
 # program still waits: within a second, when the pause lasts two and the
 # upload over sixteen (e2e-redraw-watch measures from the uncovering to the
 # first read-back that matches, and prints it; how quick is not judged
-# here, as a busy machine stretches it). First, with the program stopped, the uncovered
-# window must stay unpainted: the X server keeps no copy of it, so what is
-# measured is the program's own redraw. Ends by checking the image the
-# modem stored byte for byte.
+# here, as a busy machine stretches it: bench/redraw measures it). First,
+# with the program stopped, the uncovered window must stay unpainted: the X
+# server keeps no copy of it, so what is measured is the program's own
+# redraw. Ends by checking the image the modem stored byte for byte.
 #
 # The wizard runs in the "pc" namespace and the modem in the "modem"
 # namespace of scripts/lib/netns.sh; the relay sits in the modem's
@@ -27,8 +27,9 @@
 # --upload-cycles (3) covers during the upload, --spacing-ms (3000) apart;
 # --on-upload runs COMMAND (a shell command) in the background as the
 # upload's covers begin: the redraw benchmark (bench/redraw) measures its
-# peer there, over the same seconds. A private Xvfb is started. Needs root (namespaces). On failure the
-# references and the read-backs that failed are copied to --shots.
+# peer there, over the same seconds. A private Xvfb is started. Needs root
+# (namespaces). On failure the references and the read-backs that failed
+# are copied to --shots.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
