@@ -40,7 +40,11 @@ void UdpRelay::Run() {
     while (front_.Receive(d, 0)) {
       client_address_ = d.Address;
       client_port_ = d.Port;
-      Forward(&server_side_, d.Bytes, "127.0.0.1", server_port_, false);
+      // A request (to the server's own port) is never sent twice: tftpd-hpa
+      // serves each copy in a session of its own, and the second one opens
+      // the file again, emptying what the first had written when it comes
+      // late. That is the server's race, which no client can stop.
+      Forward(&server_side_, d.Bytes, "127.0.0.1", server_port_, false, true);
     }
     while (server_side_.Receive(d, 0)) FromServer(d);
     for (auto& [port, socket] : front_by_server_port_) FromClient(*socket, port);
@@ -124,9 +128,11 @@ void UdpRelay::Spoof(const TBytes& answer) {
 }
 
 void UdpRelay::Forward(TestUdpSocket* via, TBytes bytes, const std::string& address, int port,
-                       bool to_client) {
+                       bool to_client, bool once) {
   if (Chance(faults_.LossPercent)) return;
-  int copies = Chance(faults_.DuplicatePercent) ? 2 : 1;
+  // The chance is drawn all the same, so that a seed gives the other
+  // datagrams the faults it gave them before.
+  int copies = Chance(faults_.DuplicatePercent) && !once ? 2 : 1;
   TClock::time_point due = TClock::now() + std::chrono::milliseconds(faults_.DelayMs);
   for (int i = 0; i < copies; ++i) {
     TPending pending{via, bytes, address, port};

@@ -22,7 +22,7 @@ namespace uwtest {
 
 struct TRelayFaults {
   double LossPercent = 0;       // each way
-  double DuplicatePercent = 0;  // each way
+  double DuplicatePercent = 0;  // each way, requests to the server's port excepted
   double ReorderPercent = 0;    // held back behind the next datagram (at most 40 ms)
   int DelayMs = 0;              // added each way
   // Corruption only on the way to the client: a TFTP client cannot see a
@@ -61,7 +61,7 @@ class UdpRelay {
   void FromClient(TestUdpSocket& socket, int server_port);
   void FromServer(const TDatagram& datagram);
   void Forward(TestUdpSocket* via, TBytes bytes, const std::string& address, int port,
-               bool to_client);
+               bool to_client, bool once = false);
   void Schedule(TClock::time_point due, TPending pending);
   void Spoof(const TBytes& answer);
   void FlushDue();
