@@ -15,8 +15,9 @@
 //              any top-level window of that size (--size 0x0: any size of
 //              at least 64 x 64, then read back at the size it has): for a
 //              private server on which the measured program is alone.
-// From then on it reads the window's pixels back (XGetImage) once at once
-// and then whenever the server reports the window drawn to (DAMAGE), the
+// From then on it reads the window's pixels back (XGetImage) whenever the
+// server reports drawing on it (DAMAGE, on the root, made before the
+// start), and once at once only if it was drawn to before it showed, the
 // time taken being that of the report. Read-backs on a schedule would
 // load the server they measure: one of a 1068 x 1140 window takes about
 // 7 ms, as long as the program's whole first paint, and the quantum of
@@ -61,6 +62,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -69,7 +71,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -299,8 +300,23 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(IgnoreXError);
   Atom net_wm_pid = XInternAtom(display, "_NET_WM_PID", False);
-  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  Window root = DefaultRootWindow(display);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  // One damage object on the root, made before the start, reports all
+  // drawing on the screen in root coordinates: no window of the program
+  // can be drawn to before it is watched (a damage object made for each
+  // window as it appeared raced the program's first paint, and lost a
+  // whole read-back of the window to it), and the windows inside the
+  // measured one, where a terminal draws, are covered too. It starts
+  // with the whole screen reported, which is let go here.
+  int damage_event = 0, damage_error = 0;
+  const bool has_damage = XDamageQueryExtension(display, &damage_event, &damage_error);
+  Damage damage = has_damage ? XDamageCreate(display, root, XDamageReportRawRectangles) : 0;
   XSync(display, False);
+  while (XPending(display)) {
+    XEvent e;
+    XNextEvent(display, &e);
+  }
 
   auto start = Clock::now();
   pid_t pid = ::fork();
@@ -319,26 +335,27 @@ int main(int argc, char** argv) {
 
   std::vector<std::pair<double, size_t>> reads;  // (time, picture) of every read-back
   Window window = 0;
+  int origin_x = 0, origin_y = 0;  // the window's place on the root
   double window_ms = -1, paint_ms = -1, read_total_ms = 0, cpu_ms = -1, runq_ms = -1;
   long hwm_paint_kb = -1;
   std::string error;
-  // Every top-level window gets its damage object as it is created, so
-  // that drawing is reported from the map on. One known to exist before
-  // its window was mapped makes a first read-back needless.
-  int damage_event = 0, damage_error = 0;
-  const bool has_damage = XDamageQueryExtension(display, &damage_event, &damage_error);
-  std::map<Window, std::pair<Damage, bool>> damages;  // window -> (damage, made before the map)
-  std::set<Drawable> drawn;                           // windows reported drawn to
-  auto watch = [&](Window w) {
-    Damage d = XDamageCreate(display, w, XDamageReportRawRectangles);
-    XWindowAttributes a;
-    // The server answers in order: unmapped now means unmapped when the
-    // damage was made.
-    bool before_map = XGetWindowAttributes(display, w, &a) && a.map_state == IsUnmapped;
-    damages[w] = {d, before_map};
+  // The part of a report on the measured window, in its own coordinates.
+  auto on_window = [&](const XRectangle& area, XRectangle& part) {
+    int left = std::max(area.x - origin_x, 0), top = std::max(area.y - origin_y, 0);
+    int right = std::min(area.x + area.width - origin_x, o.Width);
+    int bottom = std::min(area.y + area.height - origin_y, o.Height);
+    if (right <= left || bottom <= top) return false;
+    part = XRectangle{static_cast<short>(left), static_cast<short>(top), static_cast<unsigned short>(right - left),
+                      static_cast<unsigned short>(bottom - top)};
+    return true;
+  };
+  auto moved = [&](const XEvent& e) {
+    if (window && e.type == ConfigureNotify && e.xconfigure.window == window)
+      origin_x = e.xconfigure.x, origin_y = e.xconfigure.y;
   };
   // Until the window shows: its events (and a look at the process every
-  // 20 ms). Then: read-backs on a fixed schedule.
+  // 20 ms), keeping what was drawn meanwhile.
+  std::vector<XRectangle> drawn_before;
   pollfd x_fd{ConnectionNumber(display), POLLIN, 0};
   while (!window) {
     if (MsSince(start) > o.TimeoutMs) {
@@ -353,10 +370,8 @@ int main(int argc, char** argv) {
     while (XPending(display) && !window) {
       XEvent e;
       XNextEvent(display, &e);
-      if (e.type == CreateNotify && has_damage) watch(e.xcreatewindow.window);
-      // Drawn to already, before it showed as the window looked for.
       if (has_damage && e.type == damage_event + XDamageNotify)
-        drawn.insert(reinterpret_cast<XDamageNotifyEvent&>(e).drawable);
+        drawn_before.push_back(reinterpret_cast<XDamageNotifyEvent&>(e).area);
       Window w = e.type == MapNotify         ? e.xmap.window
                  : e.type == ConfigureNotify ? e.xconfigure.window
                                              : 0;
@@ -367,49 +382,27 @@ int main(int argc, char** argv) {
     }
     if (!window) ::poll(&x_fd, 1, 20);
   }
-  // The reports of the window being drawn to, when the server has them.
-  Damage damage = 0;
-  std::set<Damage> inner;  // of the windows inside it
+  // A first read at once only when the window was drawn to before it was
+  // found: no later report would tell of that.
   bool read_at_once = true;
-  if (window && has_damage) {
-    if (!damages.count(window)) watch(window);
-    std::tie(damage, std::ignore) = damages[window];
-    read_at_once = !damages[window].second || drawn.count(window) > 0;
-    for (auto& [w, other] : damages)
-      if (w != window) XDamageDestroy(display, other.first);
-    // A program may draw in windows inside its own (a terminal does), which
-    // the window's damage does not report: each gets one, made only now.
-    std::vector<Window> inside{window};
-    for (size_t i = 0; i < inside.size(); ++i) {
-      Window root = 0, parent = 0, *children = nullptr;
-      unsigned count = 0;
-      if (!XQueryTree(display, inside[i], &root, &parent, &children, &count)) continue;
-      for (unsigned c = 0; c < count; ++c) {
-        inside.push_back(children[c]);
-        inner.insert(XDamageCreate(display, children[c], XDamageReportRawRectangles));
-        read_at_once = true;
-      }
-      if (children) XFree(children);
-    }
-    XSync(display, False);
+  if (window && damage) {
+    Window child = 0;
+    XTranslateCoordinates(display, window, root, 0, 0, &origin_x, &origin_y, &child);
+    XRectangle part;
+    read_at_once = false;
+    for (const XRectangle& area : drawn_before) read_at_once = read_at_once || on_window(area, part);
   }
-  // Waits for the next report (true, with the part drawn; all of the
-  // window for a window inside it) or the deadline (false).
+  // Waits for the next report of drawing on the window (true, with the
+  // part drawn) or the deadline (false).
   auto next_damage = [&](double deadline_ms, XRectangle& part) {
     for (;;) {
       while (XPending(display)) {
         XEvent e;
         XNextEvent(display, &e);
-        if (e.type != damage_event + XDamageNotify) continue;
-        const auto& report = reinterpret_cast<XDamageNotifyEvent&>(e);
-        if (report.damage == damage) {
-          part = report.area;
+        moved(e);
+        if (e.type == damage_event + XDamageNotify &&
+            on_window(reinterpret_cast<XDamageNotifyEvent&>(e).area, part))
           return true;
-        }
-        if (inner.count(report.damage)) {
-          part = XRectangle{0, 0, static_cast<unsigned short>(o.Width), static_cast<unsigned short>(o.Height)};
-          return true;
-        }
       }
       double left = deadline_ms - MsSince(start);
       if (left <= 0) return false;
@@ -468,7 +461,6 @@ int main(int argc, char** argv) {
     }
   }
   if (damage) XDamageDestroy(display, damage);
-  for (Damage d : inner) XDamageDestroy(display, d);
 
   std::ostringstream out;
   if (error.empty()) {
