@@ -3,7 +3,8 @@
 // the window -> WM_CLOSE; _NET_WM_NAME (UTF-8 from cp1252) and WM_NAME titles;
 // _NET_WM_ICON from the icon bitmaps; fixed-size hints and the given (centred)
 // position; Present by XPutImage of the client bitmap (ZPixmap, 24- or 32-bit
-// TrueColor) into a pixmap of the window's kept in the server, copied to the
+// TrueColor; tiles of one colour as fills, PictureRuns.h) into a pixmap of
+// the window's kept in the server (made as the window shows), copied to the
 // window, so Expose is answered from it without a repaint and the program
 // holds no second copy of its pixels;
 // ButtonPress/Release and Motion -> WM_LBUTTON* (a quick second press in
@@ -36,6 +37,7 @@
 
 #include "framework/graphics/Bitmap.h"
 #include "framework/platform/Display.h"
+#include "framework/platform/linux/PictureRuns.h"
 #include "framework/platform/linux/PollSources.h"
 #include "framework/platform/linux/X11Display.h"
 
@@ -220,6 +222,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     if (!w->xwin) return;
     if (visible) {
       XMapRaised(display_, w->xwin);
+      PreparePicture(*w);
       XMoveWindow(display_, w->xwin, w->bounds.Left, w->bounds.Top);
       if (w->role.popup) GrabPointerFor(*w);
     } else {
@@ -269,17 +272,14 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     Win* w = Find(window);
     if (!w || client.PixelFormat() != TPixelFormat::pf32bit || client.Empty()) return;
     TRect area = Intersect(dirty, Rect(0, 0, client.Width(), client.Height()));
-    if (!w->picture || w->picture_width != client.Width() || w->picture_height != client.Height()) {
-      // A new size: a new pixmap, filled whole from the client bitmap.
-      if (w->picture) XFreePixmap(display_, w->picture);
-      w->picture = XCreatePixmap(display_, root_, static_cast<unsigned>(client.Width()),
-                                 static_cast<unsigned>(client.Height()), static_cast<unsigned>(depth_));
-      w->picture_width = client.Width();
-      w->picture_height = client.Height();
+    if (!w->picture_whole || w->picture_width != client.Width() || w->picture_height != client.Height()) {
+      // A first picture or a new size: the pixmap filled whole from the client bitmap.
+      MakePicture(*w, client.Width(), client.Height());
       area = Rect(0, 0, client.Width(), client.Height());
     }
     if (area.IsEmpty()) return;
     PutPicture(*w, client, area);
+    w->picture_whole = true;
     ShowPicture(*w, area);
     XFlush(display_);
   }
@@ -374,6 +374,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     std::vector<const TBitmap*> icon;  // the form's own images
     Pixmap picture = 0;  // the presented pixels, kept in the server
     int picture_width = 0, picture_height = 0;
+    bool picture_whole = false;  // holds a presented picture (not only made)
     bool visible = false;
     TNativeWindowRole role;
   };
@@ -485,6 +486,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
   void DestroyX(Win& w) {
     if (w.picture) XFreePixmap(display_, w.picture);
     w.picture = 0;
+    w.picture_whole = false;
     if (w.ic) XDestroyIC(w.ic);
     if (w.gc) XFreeGC(display_, w.gc);
     if (w.xwin) XDestroyWindow(display_, w.xwin);
@@ -556,6 +558,33 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     return picture_gc_;
   }
 
+  // A pixmap of the size, kept when the window has one already.
+  void MakePicture(Win& w, int width, int height) {
+    if (w.picture && (w.picture_width != width || w.picture_height != height)) {
+      XFreePixmap(display_, w.picture);
+      w.picture = 0;
+    }
+    if (!w.picture) {
+      w.picture = XCreatePixmap(display_, root_, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                static_cast<unsigned>(depth_));
+      w.picture_width = width;
+      w.picture_height = height;
+    }
+    w.picture_whole = false;
+  }
+
+  // The pixmap is made as the window shows, and its memory touched by a
+  // fill, so that the server has it ready while the form paints its first
+  // picture: at 2x its 4.9 MB, made then, were a part of the first paint.
+  // Nothing of it shows before the first picture is put in.
+  void PreparePicture(Win& w) {
+    if (w.picture || w.bounds.Width() <= 0 || w.bounds.Height() <= 0) return;
+    MakePicture(w, w.bounds.Width(), w.bounds.Height());
+    XFillRectangle(display_, w.picture, PictureGC(), 0, 0, static_cast<unsigned>(w.picture_width),
+                   static_cast<unsigned>(w.picture_height));
+  }
+
+  // Tiles of one colour go as fills, the rest as pixels (PictureRuns.h).
   void PutPicture(Win& w, const TBitmap& client, const TRect& r) {
     XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
                                  const_cast<char*>(reinterpret_cast<const char*>(client.ScanLine(0))),
@@ -565,14 +594,25 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     // Our pixels are 0x00RRGGBB words in host order.
     image->byte_order = LSBFirst;
     image->bitmap_bit_order = LSBFirst;
-    XPutImage(display_, w.picture, PictureGC(), image, r.Left, r.Top, r.Left, r.Top,
-              static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()));
+    GC gc = PictureGC();
+    constexpr int kTile = 32;
+    platform::ForEachPictureRun(client, r, kTile, [&](const platform::TPictureRun& run) {
+      const TRect& a = run.Area;
+      if (run.Flat) {
+        XSetForeground(display_, gc, run.Colour);
+        XFillRectangle(display_, w.picture, gc, a.Left, a.Top, static_cast<unsigned>(a.Width()),
+                       static_cast<unsigned>(a.Height()));
+      } else {
+        XPutImage(display_, w.picture, gc, image, a.Left, a.Top, a.Left, a.Top, static_cast<unsigned>(a.Width()),
+                  static_cast<unsigned>(a.Height()));
+      }
+    });
     image->data = nullptr;  // the bitmap owns the pixels
     XDestroyImage(image);
   }
 
   void ShowPicture(Win& w, const TRect& dirty) {
-    if (!w.xwin || !w.picture) return;
+    if (!w.xwin || !w.picture || !w.picture_whole) return;
     TRect r = Intersect(dirty, Rect(0, 0, w.picture_width, w.picture_height));
     if (r.IsEmpty()) return;
     XCopyArea(display_, w.picture, w.xwin, PictureGC(), r.Left, r.Top, static_cast<unsigned>(r.Width()),
