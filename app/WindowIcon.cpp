@@ -50,6 +50,8 @@ fw::TBitmap DrawWindowIcon(int size) {
 
 std::vector<fw::TBitmap> MakeWindowIcon() {
   std::vector<fw::TBitmap> images;
+  // Room for all first: growing would copy the images made so far.
+  images.reserve(std::size(kWindowIconSizes));
   for (int size : kWindowIconSizes) images.push_back(DrawWindowIcon(size));
   return images;
 }

@@ -288,6 +288,19 @@ uint32_t TBitmap::PixelARGB(int x, int y) const {
   return 0xFF000000u | rgb;
 }
 
+void TBitmap::ScanLineARGB(int y, uint32_t* out) const {
+  if (y < 0 || y >= height_) return;
+  const bool keyed = transparent_;
+  const uint32_t key =
+      keyed ? ColorToPixel(transparent_color_ == clDefault ? PixelToColor(PixelRGB(0, height_ - 1)) : transparent_color_)
+            : 0;
+  const auto* words = format_ == TPixelFormat::pf32bit ? reinterpret_cast<const uint32_t*>(ScanLine(y)) : nullptr;
+  for (int x = 0; x < width_; ++x) {
+    uint32_t rgb = words ? words[x] & 0xFFFFFF : PixelRGB(x, y);
+    out[x] = keyed && rgb == key ? rgb : 0xFF000000u | rgb;
+  }
+}
+
 TCanvas& TBitmap::Canvas() {
   if (format_ != TPixelFormat::pf32bit) SetPixelFormat(TPixelFormat::pf32bit);
   if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);

@@ -100,6 +100,9 @@ class TBitmap : public TGraphic {
   // 0xAARRGGBB for images that carry transparency (icons): alpha 0 where
   // Transparent is on and the pixel has the transparent colour, else 255.
   uint32_t PixelARGB(int x, int y) const;
+  // A row of PixelARGB into out[0..Width-1]: an icon's pixels without a
+  // call and a look-up of the transparent colour for each.
+  void ScanLineARGB(int y, uint32_t* out) const;
 
   void Draw(TCanvas& canvas, const TRect& rect) const override;
   void LoadFromStream(TStream& stream) override;  // Windows .bmp (1/4/8/24/32 bits, RLE 4/8)

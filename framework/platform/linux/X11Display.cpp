@@ -537,11 +537,15 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
       piece.push_back(value);
       if (piece.size() == kPiece) flush();
     };
+    std::vector<uint32_t> row;
     for (const TBitmap* b : w.icon) {
       put(static_cast<unsigned long>(b->Width()));
       put(static_cast<unsigned long>(b->Height()));
-      for (int y = 0; y < b->Height(); ++y)
-        for (int x = 0; x < b->Width(); ++x) put(b->PixelARGB(x, y));
+      row.resize(static_cast<size_t>(b->Width()));
+      for (int y = 0; y < b->Height(); ++y) {
+        b->ScanLineARGB(y, row.data());
+        for (uint32_t pixel : row) put(pixel);
+      }
     }
     if (!piece.empty()) flush();
     XFlush(display_);

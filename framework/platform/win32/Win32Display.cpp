@@ -174,13 +174,12 @@ HICON MakeIcon(const TBitmap& image) {
   ::ReleaseDC(nullptr, screen);
   if (!colour) return nullptr;
   auto* out = static_cast<uint32_t*>(bits);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) out[y * w + x] = image.PixelARGB(x, y);
+  for (int y = 0; y < h; ++y) image.ScanLineARGB(y, out + static_cast<size_t>(y) * static_cast<size_t>(w));
   const size_t stride = static_cast<size_t>(((w + 15) / 16) * 2);
   std::vector<uint8_t> mask_bits(stride * static_cast<size_t>(h), 0);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if ((image.PixelARGB(x, y) >> 24) == 0)
+      if ((out[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] >> 24) == 0)
         mask_bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
   HBITMAP mask = ::CreateBitmap(w, h, 1, 1, mask_bits.data());
   ICONINFO icon{};

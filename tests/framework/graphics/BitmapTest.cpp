@@ -1,6 +1,8 @@
 // Bitmaps: formats, palettes, conversions, stretching, transparency, .bmp
 // files and PNG screenshots.
 #include <gtest/gtest.h>
+
+#include <vector>
 #include <png.h>
 
 #include <algorithm>
@@ -190,6 +192,27 @@ TEST(BitmapDraw, TransparentColourIsLeftOut) {
   self.Canvas().CopyRect(Rect(1, 1, 4, 4), self, Rect(0, 0, 3, 3));
   EXPECT_EQ(self.PixelRGB(3, 3), before.PixelRGB(2, 2));
   EXPECT_EQ(self.PixelRGB(2, 2), before.PixelRGB(1, 1));
+}
+
+TEST(BitmapDraw, RowOfArgbIsEachPixelsArgb) {
+  struct Case {
+    TPixelFormat format;
+    bool transparent;
+    TColor key;
+  };
+  for (Case c : {Case{TPixelFormat::pf32bit, true, clDefault}, Case{TPixelFormat::pf32bit, true, clRed},
+                 Case{TPixelFormat::pf32bit, false, clDefault}, Case{TPixelFormat::pf8bit, true, clDefault},
+                 Case{TPixelFormat::pf1bit, false, clDefault}}) {
+    TBitmap b = Pattern(7, 5, c.format);
+    if (c.format == TPixelFormat::pf32bit) b.Canvas().SetPixel(3, 2, clRed);
+    b.SetTransparent(c.transparent);
+    b.SetTransparentColor(c.key);
+    std::vector<uint32_t> row(7);
+    for (int y = 0; y < 5; ++y) {
+      b.ScanLineARGB(y, row.data());
+      for (int x = 0; x < 7; ++x) EXPECT_EQ(row[x], b.PixelARGB(x, y)) << x << "," << y << " bits " << BitsPerPixel(c.format);
+    }
+  }
 }
 
 TEST(BitmapFile, BmpRoundTripInEveryFormat) {
