@@ -60,7 +60,11 @@ trap 'exit 130' INT TERM HUP
 exec 3>"$work/display"
 screen=1024x768
 [ -z "$scale" ] || screen="$(awk -v f="$scale" 'BEGIN { printf "%dx%d", 1024 * f, 768 * f }')"
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
+# -noreset: as a desktop's server, it does not reset between programs. On
+# a reset (when the probe, its last client, went) it forked xkbcomp, and
+# every page of its own it then wrote, the screen's among them, took a
+# copy-on-write fault: a cost of each start that grew with the window.
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
