@@ -9,7 +9,9 @@ namespace fw::platform {
 
 namespace {
 
-const uint32_t* Row(const TBitmap& bitmap, int y) { return reinterpret_cast<const uint32_t*>(bitmap.ScanLine(y)); }
+const uint32_t* Row(const TBitmap& bitmap, int y) {
+  return reinterpret_cast<const uint32_t*>(bitmap.ScanLine(y));
+}
 
 // Whether a tile is one colour (the first row compared pixel by pixel, the
 // rest as blocks against it), and which.

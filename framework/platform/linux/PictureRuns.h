@@ -16,9 +16,9 @@ class TBitmap;
 namespace fw::platform {
 
 struct TPictureRun {
-  TRect Area;            // in the bitmap's pixels
-  bool Flat = false;     // every pixel is Colour
-  uint32_t Colour = 0;   // 0x00RRGGBB, when Flat
+  TRect Area;           // in the bitmap's pixels
+  bool Flat = false;    // every pixel is Colour
+  uint32_t Colour = 0;  // 0x00RRGGBB, when Flat
 };
 
 // The runs covering `area` (clipped to the bitmap) of a 32-bit bitmap, row

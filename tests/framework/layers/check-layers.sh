@@ -18,7 +18,7 @@ layer_of() {
   case "$1" in
     framework/core/*) echo 0 core ;;
     framework/platform/Display.h|framework/platform/headless/*|\
-    framework/platform/linux/X11Display.*|framework/platform/win32/Win32Display.cpp|framework/platform/win32/Win32SystemColors.*|\
+    framework/platform/linux/X11Display.*|framework/platform/linux/PictureRuns.*|framework/platform/win32/Win32Display.cpp|framework/platform/win32/Win32SystemColors.*|\
     framework/platform/common/PresentCopy.*|framework/platform/common/DpiFromEnvironment.cpp) echo 3 display ;;
     framework/platform/*) echo 1 platform ;;
     framework/graphics/*) echo 2 graphics ;;

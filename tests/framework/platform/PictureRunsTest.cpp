@@ -11,8 +11,12 @@
 namespace fw::platform {
 namespace {
 
-void Put(TBitmap& b, int x, int y, uint32_t rgb) { reinterpret_cast<uint32_t*>(b.ScanLine(y))[x] = rgb; }
-uint32_t At(const TBitmap& b, int x, int y) { return reinterpret_cast<const uint32_t*>(b.ScanLine(y))[x]; }
+void Put(TBitmap& b, int x, int y, uint32_t rgb) {
+  reinterpret_cast<uint32_t*>(b.ScanLine(y))[x] = rgb;
+}
+uint32_t At(const TBitmap& b, int x, int y) {
+  return reinterpret_cast<const uint32_t*>(b.ScanLine(y))[x];
+}
 
 void FillArea(TBitmap& b, const TRect& r, uint32_t rgb) {
   for (int y = r.Top; y < r.Bottom; ++y)
@@ -33,7 +37,8 @@ TBitmap Page() {
   FillArea(b, Rect(0, 0, 40, 97), 0x0A2266);
   Put(b, 70, 40, 0x000000);
   for (int y = 60; y < 90; ++y)
-    for (int x = 90; x < 140; ++x) Put(b, x, y, static_cast<uint32_t>(x * 7919 + y * 104729) & 0xFFFFFF);
+    for (int x = 90; x < 140; ++x)
+      Put(b, x, y, static_cast<uint32_t>(x * 7919 + y * 104729) & 0xFFFFFF);
   return b;
 }
 
@@ -43,8 +48,9 @@ TEST(PictureRunsTest, RunsPutTogetherGiveThePicture) {
     TRect area;
     int tile;
   };
-  for (Case c : {Case{Rect(0, 0, 150, 97), 32}, Case{Rect(0, 0, 150, 97), 7}, Case{Rect(13, 9, 131, 95), 32},
-                 Case{Rect(-20, -5, 400, 300), 16}, Case{Rect(69, 39, 71, 41), 32}}) {
+  for (Case c :
+       {Case{Rect(0, 0, 150, 97), 32}, Case{Rect(0, 0, 150, 97), 7}, Case{Rect(13, 9, 131, 95), 32},
+        Case{Rect(-20, -5, 400, 300), 16}, Case{Rect(69, 39, 71, 41), 32}}) {
     TBitmap rebuilt(150, 97);
     FillArea(rebuilt, Rect(0, 0, 150, 97), 0x123456);
     long covered = 0;
@@ -60,10 +66,12 @@ TEST(PictureRunsTest, RunsPutTogetherGiveThePicture) {
         }
     }
     TRect clipped = Intersect(c.area, Rect(0, 0, 150, 97));
-    EXPECT_EQ(covered, static_cast<long>(clipped.Width()) * clipped.Height()) << "each pixel once, tile " << c.tile;
+    EXPECT_EQ(covered, static_cast<long>(clipped.Width()) * clipped.Height())
+        << "each pixel once, tile " << c.tile;
     for (int y = 0; y < 97; ++y)
       for (int x = 0; x < 150; ++x) {
-        bool inside = x >= clipped.Left && x < clipped.Right && y >= clipped.Top && y < clipped.Bottom;
+        bool inside =
+            x >= clipped.Left && x < clipped.Right && y >= clipped.Top && y < clipped.Bottom;
         ASSERT_EQ(At(rebuilt, x, y), inside ? At(page, x, y) : 0x123456u)
             << x << "," << y << " tile " << c.tile;
       }
