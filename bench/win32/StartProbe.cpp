@@ -389,8 +389,8 @@ int main(int argc, char** argv) {
     Window child = 0;
     XTranslateCoordinates(display, window, root, 0, 0, &origin_x, &origin_y, &child);
     XRectangle part;
-    read_at_once = false;
-    for (const XRectangle& area : drawn_before) read_at_once = read_at_once || on_window(area, part);
+    read_at_once =
+        std::any_of(drawn_before.begin(), drawn_before.end(), [&](const XRectangle& area) { return on_window(area, part); });
   }
   // Waits for the next report of drawing on the window (true, with the
   // part drawn) or the deadline (false).

@@ -281,19 +281,18 @@ void TBitmap::ConvertFrom(const TBitmap& old) {
 
 uint32_t TBitmap::PixelARGB(int x, int y) const {
   uint32_t rgb = PixelRGB(x, y);
-  if (transparent_) {
-    TColor key = transparent_color_ == clDefault ? PixelToColor(PixelRGB(0, height_ - 1)) : transparent_color_;
-    if (rgb == ColorToPixel(key)) return rgb;
-  }
+  if (transparent_ && rgb == ColorToPixel(KeyColor())) return rgb;
   return 0xFF000000u | rgb;
+}
+
+TColor TBitmap::KeyColor() const {
+  return transparent_color_ == clDefault ? PixelToColor(PixelRGB(0, height_ - 1)) : transparent_color_;
 }
 
 void TBitmap::ScanLineARGB(int y, uint32_t* out) const {
   if (y < 0 || y >= height_) return;
   const bool keyed = transparent_;
-  const uint32_t key =
-      keyed ? ColorToPixel(transparent_color_ == clDefault ? PixelToColor(PixelRGB(0, height_ - 1)) : transparent_color_)
-            : 0;
+  const uint32_t key = keyed ? ColorToPixel(KeyColor()) : 0;
   const auto* words = format_ == TPixelFormat::pf32bit ? reinterpret_cast<const uint32_t*>(ScanLine(y)) : nullptr;
   for (int x = 0; x < width_; ++x) {
     uint32_t rgb = words ? words[x] & 0xFFFFFF : PixelRGB(x, y);
@@ -314,8 +313,7 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
     canvas.CopyRect(rect, *this, source);
     return;
   }
-  TColor key = transparent_color_ == clDefault ? PixelToColor(PixelRGB(0, height_ - 1)) : transparent_color_;
-  canvas.StretchDrawTransparent(rect, *this, source, key);
+  canvas.StretchDrawTransparent(rect, *this, source, KeyColor());
 }
 
 }  // namespace fw

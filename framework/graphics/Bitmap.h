@@ -117,6 +117,9 @@ class TBitmap : public TGraphic {
   using TPixelStore = std::vector<uint8_t, TZeroedAllocator<uint8_t>>;
   static TPixelStore CopyPixels(const TPixelStore& source);
   void ClearPixels();
+  // The colour left out when Transparent is on (TransparentColor, or the
+  // bottom-left pixel's for clDefault).
+  TColor KeyColor() const;
   int width_ = 0, height_ = 0, stride_ = 0;
   TPixelFormat format_ = TPixelFormat::pf32bit;
   TPixelStore pixels_;
