@@ -15,7 +15,11 @@ xvfb_start() {
   for try in 1 2 3; do
     : >"$dir/display"
     exec 3>"$dir/display"
-    Xvfb -displayfd 3 "$@" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+    # -noreset: the reachability check below is the server's first client,
+    # and when it left the server reset, compiling its keymap again
+    # (xkbcomp) while the test went on; a walk on a loaded machine found
+    # the display gone just after the check ("cannot open the display").
+    Xvfb -displayfd 3 "$@" -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
     xvfb=$!
     exec 3>&-
     for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
