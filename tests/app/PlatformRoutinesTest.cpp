@@ -135,10 +135,12 @@ TEST_F(ShellSearch, OpenStartsTheProgramWithoutWaiting) {
   WriteFile(dir_.Path() / "bin" / "restart.exe", "#!/bin/sh\necho \"$1\" > \"" + mark.string() + "\"\n", true);
   SetPath((dir_.Path() / "bin").string());
   EXPECT_GT(fw::ShellExecute(0, "open", "restart.exe", "now", "", fw::SW_SHOW), 32);
-  for (int i = 0; i < 100 && !fs::exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::ifstream in(mark);
+  // The shell makes the redirect's file before echo writes to it: wait for the word, not the file.
   std::string word;
-  in >> word;
+  for (int i = 0; i < 100 && word.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream(mark) >> word;
+  }
   EXPECT_EQ(word, "now");
   EXPECT_EQ(fw::ShellExecute(0, "print", "restart.exe", "", "", fw::SW_SHOW), 2);
   EXPECT_EQ(fw::ShellExecute(0, "open", "absent.exe", "", "", fw::SW_SHOW), 2);
