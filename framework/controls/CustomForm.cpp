@@ -119,6 +119,7 @@ void TCustomForm::CreateHandle() {
   PlaceOnScreen();
   TNativeWindowRole role = NativeRole();
   handle_ = app.AllocateHWnd([this](uint32_t m, WPARAM w, LPARAM l) { return WndProc(m, w, l); });
+  presented_whole_ = false;
   TDisplayBackend& backend = app.Backend();
   backend.CreateNativeWindow(handle_, DeviceBounds(), Caption(), role);
   accessibility_ = std::make_unique<TFormAccessibility>(*this);
@@ -182,15 +183,25 @@ void TCustomForm::SetDisplayScale(const TDisplayScale& scale) {
   InvalidateRect(ClientRect());
 }
 
-void TCustomForm::SizeBitmap() {
-  int width = scale_.ToDevice(Width()), height = scale_.ToDevice(Height());
-  if (bitmap_.Width() != width || bitmap_.Height() != height) bitmap_.SetSize(width, height);
-  bitmap_.Canvas().SetScale(scale_);
-}
+namespace {
 
-void TCustomForm::Present(const TRect& area) {
-  FormHost()->Backend().Present(handle_, bitmap_, scale_.ToDevice(area));
-  Presented();
+// A band of this many bytes stays in the processor's cache while it is
+// painted and sent, and its memory is used again by the next band: a whole
+// client area at 2x is 4.9 MB of fresh memory to fault in before the first
+// picture.
+constexpr int kBandBytes = 256 * 1024;
+
+}  // namespace
+
+void TCustomForm::SizeBitmap() {
+  TSize size{scale_.ToDevice(Width()), scale_.ToDevice(Height())};
+  if (size != client_size_) presented_whole_ = false;
+  client_size_ = size;
+  int rows = size.cy;
+  if (FormHost() && FormHost()->Backend().KeepsPresented())
+    rows = std::min(rows, std::max(1, kBandBytes / std::max(1, size.cx * 4)));
+  if (bitmap_.Width() != size.cx || bitmap_.Height() != rows) bitmap_.SetSize(size.cx, rows);
+  bitmap_.Canvas().SetScale(scale_);
 }
 
 void TCustomForm::SetIcon(std::vector<TBitmap> images) {
@@ -374,8 +385,7 @@ void TCustomForm::PaintPending() {
   TRect area = dirty_;
   dirty_ = {};
   if (FormHost()) FormHost()->ValidateWindow(handle_);
-  PaintArea(area);
-  Present(area);
+  PaintAndPresent(this, area);
 }
 
 void TCustomForm::RepaintControl(TControl* control) {
@@ -383,8 +393,7 @@ void TCustomForm::RepaintControl(TControl* control) {
   if (control == this) {
     dirty_ = {};
     FormHost()->ValidateWindow(handle_);
-    PaintArea(ClientRect());
-    Present(ClientRect());
+    PaintAndPresent(this, ClientRect());
     return;
   }
   if (!control->Showing() || control->ParentForm() != this) return;
@@ -396,16 +405,9 @@ void TCustomForm::RepaintControl(TControl* control) {
   }
   area = Intersect(area, ClientRect());
   if (area.IsEmpty()) return;
-  SizeBitmap();
-  if (control->Opaque()) {
-    TCanvas& canvas = bitmap_.Canvas();
-    TCanvasScope scope(canvas);
-    canvas.SetOrigin(0, 0);
-    PaintTree(control, canvas, area);
-  } else {
-    PaintArea(area);
-  }
-  Present(area);
+  // An opaque control paints every pixel of its own: nothing below it is
+  // painted again.
+  PaintAndPresent(control->Opaque() ? control : this, area);
 }
 
 void TCustomForm::Presented() {
@@ -416,17 +418,53 @@ void TCustomForm::Presented() {
 // holds is still what was presented there (a pending paint presents its
 // own part).
 void TCustomForm::PresentAgain(const TRect& rect) {
-  TRect area = Intersect(rect, Rect(0, 0, bitmap_.Width(), bitmap_.Height()));
+  TRect area = Intersect(rect, Rect(0, 0, client_size_.cx, client_size_.cy));
   if (area.IsEmpty() || !handle_ || !Visible() || !FormHost()) return;
+  if (bitmap_.Height() < client_size_.cy) {
+    // Only a band is kept here: the part is painted again.
+    PaintAndPresent(this, scale_.ToLogicalCover(area));
+    return;
+  }
   FormHost()->Backend().Present(handle_, bitmap_, area);
 }
 
-void TCustomForm::PaintArea(const TRect& area) {
+// Paints `area` (logical) of the tree from `root` down and presents it: at
+// once from a bitmap of the whole client area, or a band of rows at a time
+// where the backend keeps what it was shown. The first paint at a size is
+// of the whole client area, so that the backend never shows what was not
+// painted.
+void TCustomForm::PaintAndPresent(TControl* root, const TRect& area) {
   SizeBitmap();
+  TRect logical = area;
+  if (!presented_whole_) {
+    root = this;
+    logical = ClientRect();
+  }
+  TDisplayBackend& backend = FormHost()->Backend();
+  const TRect dirty = scale_.ToDevice(logical);
+  if (bitmap_.Height() >= client_size_.cy) {
+    PaintRows(root, logical, 0);
+    backend.Present(handle_, bitmap_, dirty);
+  } else {
+    const TRect rows = Intersect(dirty, Rect(0, 0, client_size_.cx, client_size_.cy));
+    for (int top = rows.Top; top < rows.Bottom; top += bitmap_.Height()) {
+      const TRect band{rows.Left, top, rows.Right, std::min(top + bitmap_.Height(), rows.Bottom)};
+      PaintRows(root, Intersect(logical, scale_.ToLogicalCover(band)), top);
+      backend.PutRows(handle_, bitmap_, top, client_size_, band);
+    }
+    backend.ShowRows(handle_, dirty);
+  }
+  presented_whole_ = true;
+  Presented();
+}
+
+// The bitmap holds the client rows from `top` down.
+void TCustomForm::PaintRows(TControl* root, const TRect& clip, int top) {
   TCanvas& canvas = bitmap_.Canvas();
   TCanvasScope scope(canvas);
+  canvas.SetBandTop(top);
   canvas.SetOrigin(0, 0);
-  PaintTree(this, canvas, area);
+  PaintTree(root, canvas, clip);
 }
 
 namespace {

@@ -148,11 +148,11 @@ class TCustomForm : public TWinControl {
   void CreateHandle();
   void DestroyHandle();
   void PlaceOnScreen();
-  void PaintArea(const TRect& area);
+  void PaintAndPresent(TControl* root, const TRect& area);
+  void PaintRows(TControl* root, const TRect& clip, int top);
   void PresentAgain(const TRect& rect);
   void SizeBitmap();
   void ApplyIcon();
-  void Present(const TRect& area);
   TRect DeviceBounds() const;
   void PaintTree(TControl* control, TCanvas& canvas, const TRect& clip);
   void HandleMouse(uint32_t message, WPARAM wParam, LPARAM lParam);
@@ -177,7 +177,11 @@ class TCustomForm : public TWinControl {
   bool modal_ = false;
   bool placed_ = false;
   bool focusing_by_mouse_ = false;
+  // The client area's pixels, or where the backend keeps what it was
+  // shown, a band of its rows that a paint goes through in turn.
   TBitmap bitmap_;
+  TSize client_size_;            // device pixels
+  bool presented_whole_ = false;  // at client_size_, since the window was made
   TDisplayScale scale_;
   TRect dirty_;
   TControl* capture_ = nullptr;

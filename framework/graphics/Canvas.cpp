@@ -81,7 +81,9 @@ class TEllipseSpans {
 TCanvas::TCanvas(TBitmap& bitmap)
     : bitmap_(&bitmap), clip_{-kUnclipped, -kUnclipped, kUnclipped, kUnclipped} {}
 
-TRect TCanvas::Visible() const { return Intersect(clip_, TRect{0, 0, bitmap_->Width(), bitmap_->Height()}); }
+TRect TCanvas::Visible() const {
+  return Intersect(clip_, TRect{0, band_top_, bitmap_->Width(), band_top_ + bitmap_->Height()});
+}
 
 TRect TCanvas::Logical(const TRect& bitmap_rect) const {
   return Offset(scale_.ToLogicalCover(bitmap_rect), -origin_.X, -origin_.Y);
@@ -110,7 +112,7 @@ void TCanvas::Restore() {
 
 uint32_t* TCanvas::Row(int y) {
   if (bitmap_->PixelFormat() != TPixelFormat::pf32bit) bitmap_->SetPixelFormat(TPixelFormat::pf32bit);
-  return reinterpret_cast<uint32_t*>(bitmap_->ScanLine(y));
+  return reinterpret_cast<uint32_t*>(bitmap_->ScanLine(y - band_top_));
 }
 
 // The first row is filled pixel by pixel; the others are copies of it, which
@@ -263,7 +265,7 @@ void TCanvas::Polyline(const std::vector<TPoint>& points) {
 TColor TCanvas::Pixel(int x, int y) const {
   int bx = scale_.ToDevice(Near(x) + origin_.X), by = scale_.ToDevice(Near(y) + origin_.Y);
   if (!Visible().Contains(bx, by)) return clNone;
-  return PixelToColor(bitmap_->PixelRGB(bx, by));
+  return PixelToColor(bitmap_->PixelRGB(bx, by - band_top_));
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color) {

@@ -66,6 +66,12 @@ class TCanvas {
   TFont& Font() { return font_; }
   void SetFont(const TFont& font) { font_ = font; }
 
+  // The bitmap may hold a band of a taller picture: its rows are the
+  // picture's device rows from `top` down. Drawing keeps the whole
+  // picture's coordinates and lands only on the band's rows.
+  void SetBandTop(int top) { band_top_ = top; }
+  int BandTop() const { return band_top_; }
+
   const TDisplayScale& Scale() const { return scale_; }
   void SetScale(const TDisplayScale& scale) { scale_ = scale; }
   // Where a logical rectangle (drawing coordinates) lands in the bitmap.
@@ -130,8 +136,8 @@ class TCanvas {
     TPoint origin;
     TRect clip;
   };
-  TRect Visible() const;  // clip rectangle within the bitmap, bitmap coordinates
-  uint32_t* Row(int y);   // a row of the (then 32-bit) bitmap
+  TRect Visible() const;  // clip rectangle within the band, picture coordinates
+  uint32_t* Row(int y);   // a row of the (then 32-bit) bitmap, picture coordinates
   void Fill(const TRect& bitmap_rect, uint32_t pixel);  // device pixels
   void FillBrush(const TRect& bitmap_rect);                // device pixels
   void DrawLine(TPoint from, TPoint to);
@@ -167,7 +173,8 @@ class TCanvas {
   TFont font_;
   TPoint pen_pos_;
   TPoint origin_;
-  TRect clip_;  // bitmap coordinates (device pixels)
+  TRect clip_;  // picture coordinates (device pixels)
+  int band_top_ = 0;
   TDisplayScale scale_;
   std::vector<State> saved_;
   std::vector<Resampled> resampled_;  // most recent last

@@ -69,6 +69,17 @@ class TDisplayBackend {
   virtual TPoint ClientOrigin(HWND window) = 0;
   // Copies the dirty part of the client bitmap to the screen now.
   virtual void Present(HWND window, const TBitmap& client, const TRect& dirty) = 0;
+  // A backend that keeps what a window showed (it never posts CM_EXPOSE)
+  // takes a paint in bands of rows instead, so that a form needs no bitmap
+  // of its whole client area: PutRows keeps the dirty part of `rows`, the
+  // client rows from `top` down of a client area `client` large, and
+  // ShowRows then shows the dirty part of the paint at once, as Present
+  // does. A form's first paint at a size puts every row.
+  virtual bool KeepsPresented() const { return false; }
+  virtual void PutRows(HWND window, const TBitmap& rows, int top, TSize client, const TRect& dirty) {
+    (void)window, (void)rows, (void)top, (void)client, (void)dirty;
+  }
+  virtual void ShowRows(HWND window, const TRect& dirty) { (void)window, (void)dirty; }
 
   // Turns the native events that have arrived into posted messages (mouse
   // messages carry client coordinates; WM_CLOSE for the close button). The

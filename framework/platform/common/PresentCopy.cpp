@@ -2,6 +2,7 @@
 // the presented pixels.
 #include "framework/platform/common/PresentCopy.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/graphics/Bitmap.h"
@@ -13,9 +14,14 @@ void KeepPresented(TBitmap& kept, const TBitmap& client, const TRect& dirty) {
     kept = client;
     return;
   }
-  TRect r = Intersect(dirty, Rect(0, 0, client.Width(), client.Height()));
+  KeepPresentedRows(kept, client, 0, {client.Width(), client.Height()}, dirty);
+}
+
+void KeepPresentedRows(TBitmap& kept, const TBitmap& rows, int top, TSize client, const TRect& dirty) {
+  if (kept.Width() != client.cx || kept.Height() != client.cy) kept.SetSize(client.cx, client.cy);
+  TRect r = Intersect(dirty, Rect(0, top, std::min(rows.Width(), client.cx), std::min(top + rows.Height(), client.cy)));
   for (int y = r.Top; y < r.Bottom; ++y)
-    std::memcpy(kept.ScanLine(y) + r.Left * 4, client.ScanLine(y) + r.Left * 4, static_cast<size_t>(r.Width()) * 4);
+    std::memcpy(kept.ScanLine(y) + r.Left * 4, rows.ScanLine(y - top) + r.Left * 4, static_cast<size_t>(r.Width()) * 4);
 }
 
 }  // namespace fw

@@ -13,5 +13,8 @@ class TBitmap;
 // Brings `kept` up to date with the 32-bit `client` after a present of
 // `dirty`: the whole bitmap when its size changed, else the dirty rows.
 void KeepPresented(TBitmap& kept, const TBitmap& client, const TRect& dirty);
+// The same for a band: `rows` holds the client rows from `top` down of a
+// client area `client` large (`kept` takes that size first).
+void KeepPresentedRows(TBitmap& kept, const TBitmap& rows, int top, TSize client, const TRect& dirty);
 
 }  // namespace fw

@@ -61,6 +61,20 @@ void THeadlessDisplay::Present(HWND window, const TBitmap& client, const TRect& 
   w.last_present = dirty;
 }
 
+void THeadlessDisplay::PutRows(HWND window, const TBitmap& rows, int top, TSize client,
+                               const TRect& dirty) {
+  auto it = windows_.find(window);
+  if (it == windows_.end() || rows.PixelFormat() != TPixelFormat::pf32bit) return;
+  KeepPresentedRows(it->second.pixels, rows, top, client, dirty);
+}
+
+void THeadlessDisplay::ShowRows(HWND window, const TRect& dirty) {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return;
+  ++it->second.presents;
+  it->second.last_present = dirty;
+}
+
 void THeadlessDisplay::ModalLoopTurn(HWND window) {
   if (OnModalLoop) OnModalLoop(window);
 }

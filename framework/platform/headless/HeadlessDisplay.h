@@ -31,6 +31,9 @@ class THeadlessDisplay : public TDisplayBackend {
   void SetBounds(HWND window, const TRect& client_bounds) override;
   TPoint ClientOrigin(HWND window) override;
   void Present(HWND window, const TBitmap& client, const TRect& dirty) override;
+  bool KeepsPresented() const override { return KeepPresentedPictures; }
+  void PutRows(HWND window, const TBitmap& rows, int top, TSize client, const TRect& dirty) override;
+  void ShowRows(HWND window, const TRect& dirty) override;
   void DispatchNativeEvents(TMessageSink&) override {
     if (OnNativeEvents) OnNativeEvents();
   }
@@ -42,6 +45,10 @@ class THeadlessDisplay : public TDisplayBackend {
   void AccessibleEvent(HWND window, TAccessibleEvent event, int element) override;
 
   // --- Test API ---
+  // Whether windows' paints come in bands of rows that the display keeps
+  // (as on X11; the default), or as whole bitmaps that the form keeps and
+  // presents again when told (CM_EXPOSE, as on Windows).
+  bool KeepPresentedPictures = true;
   // The screen's dpi from now on (forms made afterwards paint at dpi / 96).
   void SetDpi(int dpi) { dpi_ = dpi; }
   // Visible native windows, in creation order.

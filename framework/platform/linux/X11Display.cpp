@@ -2,11 +2,12 @@
 // per top-level form or box; WM_DELETE_WINDOW and an outside destruction of
 // the window -> WM_CLOSE; _NET_WM_NAME (UTF-8 from cp1252) and WM_NAME titles;
 // _NET_WM_ICON from the icon bitmaps; fixed-size hints and the given (centred)
-// position; Present by XPutImage of the client bitmap (ZPixmap, 24- or 32-bit
-// TrueColor; tiles of one colour as fills, PictureRuns.h) into a pixmap of
-// the window's kept in the server (made as the window shows), copied to the
-// window, so Expose is answered from it without a repaint and the program
-// holds no second copy of its pixels;
+// position; Present, or a paint's bands of rows (PutRows, ShowRows), by
+// XPutImage of the client pixels (ZPixmap, 24- or 32-bit TrueColor; tiles of
+// one colour as fills, PictureRuns.h) into a pixmap of the window's kept in
+// the server (made as the window shows), copied to the window once the paint
+// is whole, so Expose is answered from it without a repaint and the program
+// holds no bitmap of its whole window;
 // ButtonPress/Release and Motion -> WM_LBUTTON* (a quick second press in
 // place: WM_LBUTTONDBLCLK) / WM_RBUTTON* / WM_MOUSEMOVE; popups as
 // override-redirect windows holding a pointer grab, closed (WM_CANCELMODE)
@@ -270,17 +271,32 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
 
   void Present(HWND window, const TBitmap& client, const TRect& dirty) override {
     Win* w = Find(window);
-    if (!w || client.PixelFormat() != TPixelFormat::pf32bit || client.Empty()) return;
-    TRect area = Intersect(dirty, Rect(0, 0, client.Width(), client.Height()));
-    if (!w->picture_whole || w->picture_width != client.Width() || w->picture_height != client.Height()) {
-      // A first picture or a new size: the pixmap filled whole from the client bitmap.
-      MakePicture(*w, client.Width(), client.Height());
+    if (!w || client.Empty()) return;
+    TRect area = dirty;
+    // A first picture or a new size: the pixmap filled whole from the client bitmap.
+    if (!w->picture_whole || w->picture_width != client.Width() || w->picture_height != client.Height())
       area = Rect(0, 0, client.Width(), client.Height());
-    }
-    if (area.IsEmpty()) return;
-    PutPicture(*w, client, area);
+    PutRows(window, client, 0, {client.Width(), client.Height()}, area);
+    ShowRows(window, area);
+  }
+
+  // The pixmap keeps the bands; the window shows them when the paint is
+  // done, never a part of one.
+  bool KeepsPresented() const override { return true; }
+  void PutRows(HWND window, const TBitmap& rows, int top, TSize client, const TRect& dirty) override {
+    Win* w = Find(window);
+    if (!w || rows.PixelFormat() != TPixelFormat::pf32bit || rows.Empty()) return;
+    if (!w->picture || w->picture_width != client.cx || w->picture_height != client.cy)
+      MakePicture(*w, client.cx, client.cy);
+    TRect area =
+        Intersect(dirty, Rect(0, top, std::min(rows.Width(), client.cx), std::min(top + rows.Height(), client.cy)));
+    if (!area.IsEmpty()) PutPicture(*w, rows, top, area);
+  }
+  void ShowRows(HWND window, const TRect& dirty) override {
+    Win* w = Find(window);
+    if (!w || !w->picture) return;
     w->picture_whole = true;
-    ShowPicture(*w, area);
+    ShowPicture(*w, dirty);
     XFlush(display_);
   }
 
@@ -589,26 +605,27 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
   }
 
   // Tiles of one colour go as fills, the rest as pixels (PictureRuns.h).
-  void PutPicture(Win& w, const TBitmap& client, const TRect& r) {
+  // `rows` holds the client rows from `top` down; r is in client pixels.
+  void PutPicture(Win& w, const TBitmap& rows, int top, const TRect& r) {
     XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                                 const_cast<char*>(reinterpret_cast<const char*>(client.ScanLine(0))),
-                                 static_cast<unsigned>(client.Width()), static_cast<unsigned>(client.Height()), 32,
-                                 client.Stride());
+                                 const_cast<char*>(reinterpret_cast<const char*>(rows.ScanLine(0))),
+                                 static_cast<unsigned>(rows.Width()), static_cast<unsigned>(rows.Height()), 32,
+                                 rows.Stride());
     if (!image) return;
     // Our pixels are 0x00RRGGBB words in host order.
     image->byte_order = LSBFirst;
     image->bitmap_bit_order = LSBFirst;
     GC gc = PictureGC();
     constexpr int kTile = 32;
-    platform::ForEachPictureRun(client, r, kTile, [&](const platform::TPictureRun& run) {
+    platform::ForEachPictureRun(rows, Offset(r, 0, -top), kTile, [&](const platform::TPictureRun& run) {
       const TRect& a = run.Area;
       if (run.Flat) {
         XSetForeground(display_, gc, run.Colour);
-        XFillRectangle(display_, w.picture, gc, a.Left, a.Top, static_cast<unsigned>(a.Width()),
+        XFillRectangle(display_, w.picture, gc, a.Left, a.Top + top, static_cast<unsigned>(a.Width()),
                        static_cast<unsigned>(a.Height()));
       } else {
-        XPutImage(display_, w.picture, gc, image, a.Left, a.Top, a.Left, a.Top, static_cast<unsigned>(a.Width()),
-                  static_cast<unsigned>(a.Height()));
+        XPutImage(display_, w.picture, gc, image, a.Left, a.Top, a.Left, a.Top + top,
+                  static_cast<unsigned>(a.Width()), static_cast<unsigned>(a.Height()));
       }
     });
     image->data = nullptr;  // the bitmap owns the pixels

@@ -1,5 +1,6 @@
 // Forms: painting with a dirty rectangle, direct repaint, modal loops,
 // message boxes, the error box, closing and the message loop.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,25 @@ class Probe : public TGraphicControl {
     canvas.Brush().Color = Color();
     canvas.FillRect(ClientRect());
   }
+};
+
+// An ellipse and a small picture stretched over it with its key colour
+// left out (blended at its edges on a scaled canvas).
+class Drawing : public TGraphicControl {
+ public:
+  explicit Drawing(TComponent* owner) : TGraphicControl(owner), picture_(8, 8) {
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        picture_.Canvas().SetPixel(x, y, (x + y) % 3 ? TColor(0x102030 * (x + 1) + y) : clWhite);
+  }
+  void Paint(TCanvas& canvas) override {
+    canvas.Brush().Color = clTeal;
+    canvas.Ellipse(ClientRect());
+    canvas.StretchDrawTransparent(Rect(10, 10, 110, 110), picture_, Rect(0, 0, 8, 8), clWhite);
+  }
+
+ private:
+  TBitmap picture_;
 };
 
 Probe* AddProbe(TForm* form, const TRect& r, TColor colour) {
@@ -153,7 +173,9 @@ TEST_F(ControlsTest, AControlIsNotPaintedWhereAnOpaqueChildCoversAWholeSide) {
 
 // A backend that keeps no copy of its pixels asks for a lost part again:
 // the form presents it from its bitmap, clipped to it, without painting.
+// A display that keeps nothing (as on Windows) asks for the part again.
 TEST_F(ControlsTest, AnExposedPartIsPresentedAgainWithoutAPaint) {
+  display_->KeepPresentedPictures = false;
   Probe* a = AddProbe(form_, Bounds(10, 10, 40, 30), clRed);
   ShowForm();
   const int presents = display_->PresentCount(Window());
@@ -174,6 +196,61 @@ TEST_F(ControlsTest, AnExposedPartIsPresentedAgainWithoutAPaint) {
   form_->Hide();
   expose(0, 0, 50, 50);
   EXPECT_EQ(display_->PresentCount(Window()), presents + 2);
+}
+
+// Where the display keeps the picture, a paint goes through a bitmap of a
+// band of rows at a time and shows once: the same pixels as a paint through
+// a bitmap of the whole window, for wrapped text and a picture that cross
+// the bands' edges, whole and in part, at 1x and 2x.
+TEST_F(ControlsTest, APaintInBandsEqualsOneThroughTheWholeWindow) {
+  for (int dpi : {96, 192}) {
+    SCOPED_TRACE(dpi);
+    TearDown();
+    SetUp();
+    // A form made at this dpi, 320 x 240: two bands at 1x (204 rows, then
+    // 36), five at 2x (102 rows each, 51 logical).
+    display_->SetDpi(dpi);
+    form_ = Create<TForm>(Application);
+    form_->SetBounds(0, 0, 320, 240);
+    form_->Font().SetName("DejaVu Sans");
+    auto* label = Create<TLabel>(form_);
+    label->SetParent(form_);
+    label->SetWordWrap(true);
+    label->SetBounds(8, 176, 300, 60);
+    label->SetCaption("Wrapped text across the edge between two bands of rows, in lines that "
+                      "each cross it somewhere, and more of it below.");
+    AddProbe(form_, Bounds(200, 90, 60, 50), clNavy);
+    auto* drawing = Create<Drawing>(form_);
+    drawing->SetParent(form_);
+    drawing->SetBounds(20, 20, 120, 120);
+    auto whole_picture = [&](bool bands) {
+      display_->KeepPresentedPictures = bands;
+      form_->Invalidate();
+      const int presents = display_->PresentCount(Window());
+      Pump();
+      EXPECT_EQ(display_->PresentCount(Window()), presents + 1);
+      return *display_->WindowBitmap(Window());
+    };
+    auto expect_same = [](const TBitmap& a, const TBitmap& b) {
+      ASSERT_EQ(a.Height(), b.Height());
+      for (int y = 0; y < a.Height(); ++y)
+        ASSERT_EQ(std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(a.Stride())), 0) << "row " << y;
+    };
+    ShowForm();
+    const TBitmap banded = whole_picture(true);
+    ASSERT_EQ(form_->ClientBitmap().Height(), dpi == 96 ? 204 : 102);
+    expect_same(banded, whole_picture(false));
+    // Only the label's part, across a band's edge, painted again in bands.
+    display_->KeepPresentedPictures = true;
+    label->SetCaption("Other words, and fewer of them, though still in lines across the edge.");
+    Pump();
+    const TBitmap part = *display_->WindowBitmap(Window());
+    const TRect shown = display_->LastPresentRect(Window());
+    const int rows = form_->ClientBitmap().Height();
+    EXPECT_LT(shown.Bottom - shown.Top, form_->DisplayScale().ToDevice(100));
+    EXPECT_NE(shown.Top / rows, (shown.Bottom - 1) / rows) << "not across a band's edge";
+    expect_same(part, whole_picture(false));
+  }
 }
 
 TEST_F(ControlsTest, ChildrenAreClippedToTheirParent) {
