@@ -32,9 +32,12 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "framework/graphics/Bitmap.h"
 #include "framework/platform/Display.h"
@@ -167,15 +170,15 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     visual_ = DefaultVisual(display_, screen_);
     depth_ = DefaultDepth(display_, screen_);
     XSetErrorHandler(IgnoreXError);
-    wm_protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
-    wm_delete_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
-    net_wm_name_ = XInternAtom(display_, "_NET_WM_NAME", False);
-    net_wm_icon_ = XInternAtom(display_, "_NET_WM_ICON", False);
-    net_active_window_ = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
-    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
-    clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
-    selection_property_ = XInternAtom(display_, "UW_SELECTION", False);
-    targets_ = XInternAtom(display_, "TARGETS", False);
+    InternAtoms({{"WM_PROTOCOLS", &wm_protocols_},
+                 {"WM_DELETE_WINDOW", &wm_delete_},
+                 {"_NET_WM_NAME", &net_wm_name_},
+                 {"_NET_WM_ICON", &net_wm_icon_},
+                 {"_NET_ACTIVE_WINDOW", &net_active_window_},
+                 {"UTF8_STRING", &utf8_},
+                 {"CLIPBOARD", &clipboard_},
+                 {"UW_SELECTION", &selection_property_},
+                 {"TARGETS", &targets_}});
     platform::RegisterPollSource(this);
     dpi_ = DpiFromEnvironment();
     if (!dpi_) {
@@ -469,6 +472,17 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     if (im_ && w.xwin && !w.ic)
       w.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w.xwin,
                        XNFocusWindow, w.xwin, nullptr);
+  }
+
+  // All the names in one round trip to the server, not one each: they are
+  // on the way to the first page.
+  void InternAtoms(std::initializer_list<std::pair<const char*, Atom*>> wanted) {
+    std::vector<char*> names;
+    for (const auto& [name, atom] : wanted) names.push_back(const_cast<char*>(name));
+    std::vector<Atom> atoms(names.size());
+    XInternAtoms(display_, names.data(), static_cast<int>(names.size()), False, atoms.data());
+    size_t i = 0;
+    for (const auto& [name, atom] : wanted) *atom = atoms[i++];
   }
 
   // An owned window is transient for its owner, so that the window manager
