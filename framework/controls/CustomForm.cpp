@@ -442,7 +442,7 @@ void TCustomForm::PaintAndPresent(TControl* root, const TRect& area) {
   }
   TDisplayBackend& backend = FormHost()->Backend();
   const TRect dirty = scale_.ToDevice(logical);
-  if (bitmap_.Height() >= client_size_.cy) {
+  if (!backend.KeepsPresented()) {
     PaintRows(root, logical, 0);
     backend.Present(handle_, bitmap_, dirty);
   } else {

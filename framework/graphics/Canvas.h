@@ -70,7 +70,6 @@ class TCanvas {
   // picture's device rows from `top` down. Drawing keeps the whole
   // picture's coordinates and lands only on the band's rows.
   void SetBandTop(int top) { band_top_ = top; }
-  int BandTop() const { return band_top_; }
 
   const TDisplayScale& Scale() const { return scale_; }
   void SetScale(const TDisplayScale& scale) { scale_ = scale; }

@@ -19,9 +19,14 @@ void KeepPresented(TBitmap& kept, const TBitmap& client, const TRect& dirty) {
 
 void KeepPresentedRows(TBitmap& kept, const TBitmap& rows, int top, TSize client, const TRect& dirty) {
   if (kept.Width() != client.cx || kept.Height() != client.cy) kept.SetSize(client.cx, client.cy);
-  TRect r = Intersect(dirty, Rect(0, top, std::min(rows.Width(), client.cx), std::min(top + rows.Height(), client.cy)));
+  TRect r = Intersect(dirty, RowsArea(rows, top, client));
   for (int y = r.Top; y < r.Bottom; ++y)
-    std::memcpy(kept.ScanLine(y) + r.Left * 4, rows.ScanLine(y - top) + r.Left * 4, static_cast<size_t>(r.Width()) * 4);
+    std::memcpy(kept.ScanLine(y) + r.Left * 4, rows.ScanLine(y - top) + r.Left * 4,
+                static_cast<size_t>(r.Width()) * 4);
+}
+
+TRect RowsArea(const TBitmap& rows, int top, TSize client) {
+  return Rect(0, top, std::min(rows.Width(), client.cx), std::min(top + rows.Height(), client.cy));
 }
 
 }  // namespace fw

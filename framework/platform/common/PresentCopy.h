@@ -16,5 +16,7 @@ void KeepPresented(TBitmap& kept, const TBitmap& client, const TRect& dirty);
 // The same for a band: `rows` holds the client rows from `top` down of a
 // client area `client` large (`kept` takes that size first).
 void KeepPresentedRows(TBitmap& kept, const TBitmap& rows, int top, TSize client, const TRect& dirty);
+// The part of the client area that such a band covers.
+TRect RowsArea(const TBitmap& rows, int top, TSize client);
 
 }  // namespace fw

@@ -41,6 +41,7 @@
 
 #include "framework/graphics/Bitmap.h"
 #include "framework/platform/Display.h"
+#include "framework/platform/common/PresentCopy.h"
 #include "framework/platform/linux/PictureRuns.h"
 #include "framework/platform/linux/PollSources.h"
 #include "framework/platform/linux/X11Display.h"
@@ -291,8 +292,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     if (!w || rows.PixelFormat() != TPixelFormat::pf32bit || rows.Empty()) return;
     if (!w->picture || w->picture_width != client.cx || w->picture_height != client.cy)
       MakePicture(*w, client.cx, client.cy);
-    TRect area =
-        Intersect(dirty, Rect(0, top, std::min(rows.Width(), client.cx), std::min(top + rows.Height(), client.cy)));
+    TRect area = Intersect(dirty, RowsArea(rows, top, client));
     if (!area.IsEmpty()) PutPicture(*w, rows, top, area);
   }
   void ShowRows(HWND window, const TRect& dirty) override {
