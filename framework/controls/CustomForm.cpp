@@ -124,7 +124,7 @@ void TCustomForm::CreateHandle() {
   backend.CreateNativeWindow(handle_, DeviceBounds(), Caption(), role);
   accessibility_ = std::make_unique<TFormAccessibility>(*this);
   backend.SetAccessibleSource(handle_, accessibility_.get());
-  ApplyIcon();
+  icon_pending_ = true;
 }
 
 TPoint TCustomForm::ClientOriginOnScreen() {
@@ -206,12 +206,16 @@ void TCustomForm::SizeBitmap() {
 
 void TCustomForm::SetIcon(std::vector<TBitmap> images) {
   icon_ = std::move(images);
-  ApplyIcon();
+  icon_pending_ = true;
+  if (presented_whole_) ApplyIcon();
 }
 
-// The images go to the window as they are, not copied.
+// The images go to the window as they are, not copied, after its first
+// picture: what the system does with an icon (an X property of every
+// image, icon handles) does not hold that picture up.
 void TCustomForm::ApplyIcon() {
   if (!handle_ || !FormHost()) return;
+  icon_pending_ = false;
   std::vector<const TBitmap*> list;
   for (const TBitmap& b : icon_) list.push_back(&b);
   FormHost()->Backend().SetIcon(handle_, list);
@@ -416,10 +420,16 @@ void TCustomForm::Presented() {
 
 // The backend lost part of the window (device pixels): what the bitmap
 // holds is still what was presented there (a pending paint presents its
-// own part).
+// own part). Before the first paint at this size it holds nothing yet
+// (the system asks for the whole window as it shows it): that paint,
+// which is of the whole window, presents it.
 void TCustomForm::PresentAgain(const TRect& rect) {
   TRect area = Intersect(rect, Rect(0, 0, client_size_.cx, client_size_.cy));
   if (area.IsEmpty() || !handle_ || !Visible() || !FormHost()) return;
+  if (!presented_whole_) {
+    InvalidateRect(scale_.ToLogicalCover(area));
+    return;
+  }
   if (bitmap_.Height() < client_size_.cy) {
     // Only a band is kept here: the part is painted again.
     PaintAndPresent(this, scale_.ToLogicalCover(area));
@@ -455,6 +465,7 @@ void TCustomForm::PaintAndPresent(TControl* root, const TRect& area) {
     backend.ShowRows(handle_, dirty);
   }
   presented_whole_ = true;
+  if (icon_pending_) ApplyIcon();
   Presented();
 }
 

@@ -94,6 +94,7 @@ constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
 constexpr DWORD kPopupStyle = WS_POPUP;
 constexpr DWORD kPopupExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
 constexpr wchar_t kClassName[] = L"UpgradeWizardForm";
+constexpr UINT_PTR kIconTimer = 1;
 
 uint32_t Modifiers() {
   uint32_t mk = 0;
@@ -296,19 +297,15 @@ class TWin32Display : public TDisplayBackend {
     if (Win* w = Find(window)) ::SetWindowTextW(w->native, win32::Wide(caption, win32::kFormCodePage).c_str());
   }
 
+  // The images go to the system from a timer, once the thread has waited:
+  // Wine shows a window's drawing only then, and its work on an icon (X
+  // pixmaps and a property for each) would otherwise hold up the picture
+  // the form has just presented. A timer's message comes after all others.
   void SetIcon(HWND window, const std::vector<const TBitmap*>& images) override {
     Win* w = Find(window);
     if (!w || images.empty()) return;
-    // The sizes the system shows at the window's dpi (the task switcher's
-    // and the caption's): a larger image only costs memory (Wine keeps
-    // every icon set on a window as its X property as well).
-    // Those are 32 and 16 pixels at 96 dpi.
-    const int dpi = Dpi(window);
-    ReleaseIcons(*w);
-    w->big_icon = MakeIcon(ClosestIcon(images, 32 * dpi / 96));
-    w->small_icon = MakeIcon(ClosestIcon(images, 16 * dpi / 96));
-    ::SendMessageW(w->native, WM_SETICON, ICON_BIG, reinterpret_cast<::LPARAM>(w->big_icon));
-    ::SendMessageW(w->native, WM_SETICON, ICON_SMALL, reinterpret_cast<::LPARAM>(w->small_icon));
+    w->icon_images = images;
+    ::SetTimer(w->native, kIconTimer, USER_TIMER_MINIMUM, nullptr);
   }
 
   void SetBounds(HWND window, const TRect& client_bounds) override {
@@ -331,6 +328,10 @@ class TWin32Display : public TDisplayBackend {
     HDC dc = ::GetDC(w->native);
     PutPixels(client, dc, dirty);
     ::ReleaseDC(w->native, dc);
+    // What was just put there is current: no WM_PAINT is to ask for it
+    // again (after ShowWindow that was the whole window, a second time).
+    RECT done{dirty.Left, dirty.Top, dirty.Right, dirty.Bottom};
+    ::ValidateRect(w->native, &done);
   }
 
   // The message wait has already run the window procedure for every native
@@ -415,11 +416,26 @@ class TWin32Display : public TDisplayBackend {
     TNativeWindowRole role;
     HICON big_icon = nullptr;
     HICON small_icon = nullptr;
+    std::vector<const TBitmap*> icon_images;  // the form's, waiting for the icon timer
   };
 
   Win* Find(HWND window) {
     auto it = windows_.find(window);
     return it == windows_.end() ? nullptr : &it->second;
+  }
+
+  // The sizes the system shows at the window's dpi (the task switcher's
+  // and the caption's): a larger image only costs memory (Wine keeps every
+  // icon set on a window as its X property as well). Those are 32 and 16
+  // pixels at 96 dpi.
+  void HandOverIcon(Win& w, HWND window) {
+    if (w.icon_images.empty()) return;
+    const int dpi = Dpi(window);
+    ReleaseIcons(w);
+    w.big_icon = MakeIcon(ClosestIcon(w.icon_images, 32 * dpi / 96));
+    w.small_icon = MakeIcon(ClosestIcon(w.icon_images, 16 * dpi / 96));
+    ::SendMessageW(w.native, WM_SETICON, ICON_BIG, reinterpret_cast<::LPARAM>(w.big_icon));
+    ::SendMessageW(w.native, WM_SETICON, ICON_SMALL, reinterpret_cast<::LPARAM>(w.small_icon));
   }
 
   static void ReleaseIcons(Win& w) {
@@ -512,6 +528,11 @@ class TWin32Display : public TDisplayBackend {
         return 0;
       case WM_ERASEBKGND:
         return 1;  // every pixel comes from the form's bitmap
+      case WM_TIMER:
+        if (wparam != kIconTimer) break;
+        ::KillTimer(native, kIconTimer);
+        if (Win* w = Find(window)) HandOverIcon(*w, window);
+        return 0;
       case WM_CLOSE:
         PostToFramework(window, WM_CLOSE, 0, 0);
         return 0;

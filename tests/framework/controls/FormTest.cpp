@@ -62,7 +62,11 @@ TEST_F(ControlsTest, FormIsCentredWithCaptionIconAndClassicFace) {
   std::vector<TBitmap> icons;
   for (int size : {48, 32, 16}) icons.emplace_back(size, size);
   form_->SetIcon(icons);
-  ShowForm();
+  form_->Show();
+  // The icon goes to the window with its first picture, not before it.
+  EXPECT_EQ(display_->IconCount(Window()), 0);
+  Pump();
+  ASSERT_GT(display_->PresentCount(Window()), 0);
   EXPECT_EQ(display_->TopLevelWindows(), (std::vector<HWND>{Window()}));
   EXPECT_EQ(display_->WindowCaption(Window()), "Vexmor upgrade");
   EXPECT_EQ(display_->WindowBounds(Window()), Bounds(245, 99, 534, 570));
@@ -177,13 +181,18 @@ TEST_F(ControlsTest, AControlIsNotPaintedWhereAnOpaqueChildCoversAWholeSide) {
 TEST_F(ControlsTest, AnExposedPartIsPresentedAgainWithoutAPaint) {
   display_->KeepPresentedPictures = false;
   Probe* a = AddProbe(form_, Bounds(10, 10, 40, 30), clRed);
-  ShowForm();
-  const int presents = display_->PresentCount(Window());
   auto expose = [&](int left, int top, int right, int bottom) {
     Application->PostMessage(Window(), CM_EXPOSE, static_cast<WPARAM>(MakeLParam(left, top)),
                              MakeLParam(right, bottom));
     Pump();
   };
+  // As the window shows, the system asks for all of it, before the first
+  // paint: that paint presents it, once, and nothing unpainted before it.
+  form_->Show();
+  expose(0, 0, form_->Width(), form_->Height());
+  EXPECT_EQ(display_->PresentCount(Window()), 1);
+  EXPECT_EQ(a->paints, 1);
+  const int presents = display_->PresentCount(Window());
   expose(5, 6, 30, 20);
   EXPECT_EQ(display_->PresentCount(Window()), presents + 1);
   EXPECT_EQ(display_->LastPresentRect(Window()), Rect(5, 6, 30, 20));

@@ -234,7 +234,12 @@ TEST_F(X11Test, WindowIconPropertyHoldsEveryImage) {
   form->Show();
   std::string window = FindWindow("X11 Icon Form");
   ASSERT_FALSE(window.empty());
-  std::string property = Shell("DISPLAY=" + xvfb_->Name() + " xprop -id " + window + " -notype 32c _NET_WM_ICON");
+  // The icon goes to the window after its first picture.
+  std::string property;
+  PumpUntil([&] {
+    property = Shell("DISPLAY=" + xvfb_->Name() + " xprop -id " + window + " -notype 32c _NET_WM_ICON");
+    return property.find('=') != std::string::npos;
+  });
   std::vector<unsigned long> values;
   for (size_t at = property.find('='); at != std::string::npos && at + 1 < property.size();) {
     size_t start = property.find_first_of("0123456789", at + 1);
