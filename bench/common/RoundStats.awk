@@ -20,3 +20,16 @@ function quantile(list, q,    a, n, at, low) {
 
 # +- half the interquartile range of LIST, as a percentage of its median M.
 function spread(list, m) { return m ? 50 * (quantile(list, 0.75) - quantile(list, 0.25)) / m : 0 }
+
+# +- half the distribution-free 95 % interval of the median of LIST (the
+# order statistics k and n + 1 - k, k the largest with (n - 1.96 sqrt(n)) / 2
+# at least k; the whole range below 6 rounds), as a percentage of M: how
+# far the median may be off. It narrows as rounds are added, which the
+# scatter of the rounds (spread) does not.
+function median_interval(list, m,    a, n, k) {
+  n = sort(list, a)
+  if (n == 0 || !m) return 0
+  k = int((n - 1.96 * sqrt(n)) / 2)
+  if (k < 1) k = 1
+  return 50 * (a[n + 1 - k] - a[k]) / m
+}

@@ -75,8 +75,10 @@ times xterm "$work/peer.log" >"$work/peer"
 awk -v rounds="$rounds" -f "$root/bench/common/RoundStats.awk" -f <(printf '%s\n' '
   function row(label, peer, list, goal,    m, a, n, s) {
     m = quantile(list, 0.5); n = sort(list, a); s = spread(list, m)
-    printf "%-44s %6.2f (%.2f-%.2f, +-%.1f%%) over %d rounds\n", label " vs " peer, m, a[1], a[n], s, n
-    printf "RESULT|%s|wizard|%s|%.3f|%.3f|%.3f|%.1f|%d|%s|-\n", label, peer, m, a[1], a[n], s, n, goal
+    printf "%-44s %6.2f (%.2f-%.2f, +-%.1f%%, median +-%.1f%%) over %d rounds\n", label " vs " peer, m, a[1], a[n], s,
+      median_interval(list, m), n
+    printf "RESULT|%s|wizard|%s|%.3f|%.3f|%.3f|%.1f|%d|%s|-|%.1f\n", label, peer, m, a[1], a[n], s, n, goal,
+      median_interval(list, m)
   }
   FILENAME ~ /ours$/ { ours[$1] = $2; next }
   { peer[$1] = $2 }

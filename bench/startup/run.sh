@@ -26,7 +26,8 @@
 #
 # The figures: for each peer, the median of the per-round ratios wizard /
 # peer (below 1: the wizard is quicker or smaller) with the spread (min-max,
-# and +- half the interquartile range as a share of the median); the
+# +- half the interquartile range as a share of the median, and median +-
+# half the 95 % interval of the median, RoundStats.awk); the
 # RESULT lines feed scripts/bench's table. The settled picture's hash is
 # printed, the same in every round, to show the page did not change.
 set -euo pipefail
@@ -124,14 +125,15 @@ awk -v rounds="$rounds" -v peers="${peers[*]}" -v scale="$scale" -f "$stats" -f 
     list = ""
     for (r = 1; r <= rounds; ++r) if (at[peer, key, r] > 0) list = list " " at["wizard", key, r] / at[peer, key, r]
     m = quantile(list, 0.5); n = sort(list, a)
-    printf "%-34s %-8s %9.1f %9.1f %7.2f (%.2f-%.2f, +-%.1f%%)\n", label, peer, quantile(all["wizard", key], 0.5),
-      quantile(all[peer, key], 0.5), m, a[1], a[n], spread(list, m)
-    printf "RESULT|Linux start-up%s, %s|wizard%s|%s|%.3f|%.3f|%.3f|%.1f|%d|%s|-\n", scale ? " at " scale "x" : "", label,
-      scale ? " " scale "x" : "", peer, m, a[1], a[n], spread(list, m), n, goal
+    printf "%-34s %-8s %9.1f %9.1f %7.2f (%.2f-%.2f, +-%.1f%%, median +-%.1f%%)\n", label, peer,
+      quantile(all["wizard", key], 0.5), quantile(all[peer, key], 0.5), m, a[1], a[n], spread(list, m),
+      median_interval(list, m)
+    printf "RESULT|Linux start-up%s, %s|wizard%s|%s|%.3f|%.3f|%.3f|%.1f|%d|%s|-|%.1f\n", scale ? " at " scale "x" : "", label,
+      scale ? " " scale "x" : "", peer, m, a[1], a[n], spread(list, m), n, goal, median_interval(list, m)
   }
   END {
     n = split(peers, list, " ")
-    printf "%d rounds, interleaved; medians; ratio: median of the per-round ratios wizard / peer (min-max, +-)\n", rounds
+    printf "%d rounds, interleaved; medians; ratio: median of the per-round ratios wizard / peer (min-max, +-, median +-)\n", rounds
     printf "%-34s %-8s %9s %9s %7s\n", "", "peer", "wizard", "peer", "ratio"
     for (i = 1; i <= n; ++i) {
       p = list[i]

@@ -246,13 +246,14 @@ awk -v rounds="$rounds" -v settle="$settle" -v interval="$interval" -v nw="$name
     return m
   }
   # One row of scripts/bench'"'"'s table: the per-round ratios wizard / trivial,
-  # their median, min-max and +- half the interquartile range.
+  # their median, min-max, +- half the interquartile range and the median'"'"'s
+  # 95 % interval.
   function result(label, key, goal,    list, r, m) {
     list = ""
     for (r = 1; r <= rounds; ++r) if (at["trivial", key, r] > 0) list = list " " at["wizard", key, r] / at["trivial", key, r]
     m = quantile(list, 0.5)
-    printf "RESULT|Windows start-up under Wine, %s|wizard|trivial window|%.3f|%.3f|%.3f|%.1f|%d|%s|-\n", label, m,
-      quantile(list, 0), quantile(list, 1), spread(list, m), rounds, goal
+    printf "RESULT|Windows start-up under Wine, %s|wizard|trivial window|%.3f|%.3f|%.3f|%.1f|%d|%s|-|%.1f\n", label, m,
+      quantile(list, 0), quantile(list, 1), spread(list, m), rounds, goal, median_interval(list, m)
   }
   function memory_row(label, key,    w, t) {
     w = median(all["wizard", key]); t = median(all["trivial", key])
