@@ -206,8 +206,9 @@ void TCustomForm::SizeBitmap() {
 
 void TCustomForm::SetIcon(std::vector<TBitmap> images) {
   icon_ = std::move(images);
-  icon_pending_ = true;
-  if (presented_whole_) ApplyIcon();
+  // A window that was given an icon may hold pointers to the old images:
+  // it gets the new ones at once.
+  if (!icon_pending_ || presented_whole_) ApplyIcon();
 }
 
 // The images go to the window as they are, not copied, after its first

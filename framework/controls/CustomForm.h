@@ -182,7 +182,7 @@ class TCustomForm : public TWinControl {
   TBitmap bitmap_;
   TSize client_size_;            // device pixels
   bool presented_whole_ = false;  // at client_size_, since the window was made
-  bool icon_pending_ = false;     // icon_ not yet given to the window
+  bool icon_pending_ = true;      // the window not yet given icon_
   TDisplayScale scale_;
   TRect dirty_;
   TControl* capture_ = nullptr;

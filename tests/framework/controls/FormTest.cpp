@@ -75,6 +75,12 @@ TEST_F(ControlsTest, FormIsCentredWithCaptionIconAndClassicFace) {
   EXPECT_EQ(Pixel(533, 569), Background());
   form_->SetCaption("renamed");
   EXPECT_EQ(display_->WindowCaption(Window()), "renamed");
+  // A window that has an icon gets new images at once, before its next
+  // paint (here at a new size): it may hold pointers to the old ones.
+  form_->SetBounds(0, 0, 300, 200);
+  icons.resize(2);
+  form_->SetIcon(icons);
+  EXPECT_EQ(display_->IconCount(Window()), 2);
 }
 
 TEST_F(ControlsTest, InvalidatePaintsOnlyTheDirtyRectangleOnWmPaint) {
