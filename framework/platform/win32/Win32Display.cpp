@@ -132,11 +132,20 @@ const DpiCalls& Dpis() {
   return calls;
 }
 
-int SystemDpi() {
+int ReadSystemDpi() {
   HDC screen = ::GetDC(nullptr);
   int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
   if (screen) ::ReleaseDC(nullptr, screen);
   return dpi > 0 ? dpi : 96;
+}
+
+// The system's dpi is fixed for the process's life (the primary monitor's
+// when the user signed in): read once. Each read opens the screen's device
+// context, which under Wine checks the display configuration in the
+// registry, and the form asks for it for every text it measures.
+int SystemDpi() {
+  static const int dpi = ReadSystemDpi();
+  return dpi;
 }
 
 // The outer rectangle of a window whose client area is `client`, with the
@@ -482,23 +491,17 @@ class TWin32Display : public TDisplayBackend {
   }
 
   // Copies the dirty part of the client pixels to the screen.
+  // The rectangle straight from the form's bitmap, in one call: its rows
+  // are a top-down DIB of the bitmap's width (32-bit rows need no padding),
+  // of which the system takes the rectangle's columns. No copy of the
+  // pixels is made here, and each call is a round of the system's window
+  // and display checks (under Wine, server requests), so one is the least.
   static void PutPixels(const TBitmap& client, HDC dc, const TRect& dirty) {
     TRect r = Intersect(dirty, Rect(0, 0, client.Width(), client.Height()));
     if (r.IsEmpty()) return;
-    // The rows of the rectangle, packed: blocks the system takes as they
-    // are, a band of rows at a time, so that a whole window's present does
-    // not hold a second copy of its pixels while it runs.
-    constexpr int kBandRows = 32;
-    std::vector<uint32_t> block(static_cast<size_t>(r.Width()) * static_cast<size_t>(std::min(kBandRows, r.Height())));
-    for (int top = r.Top; top < r.Bottom; top += kBandRows) {
-      const int rows = std::min(kBandRows, r.Bottom - top);
-      for (int y = top; y < top + rows; ++y)
-        std::memcpy(&block[static_cast<size_t>(y - top) * static_cast<size_t>(r.Width())],
-                    client.ScanLine(y) + r.Left * 4, static_cast<size_t>(r.Width()) * 4);
-      BITMAPINFO info = DibHeader(r.Width(), rows);
-      ::SetDIBitsToDevice(dc, r.Left, top, static_cast<DWORD>(r.Width()), static_cast<DWORD>(rows), 0, 0, 0,
-                          static_cast<UINT>(rows), block.data(), &info, DIB_RGB_COLORS);
-    }
+    BITMAPINFO info = DibHeader(client.Width(), r.Height());
+    ::SetDIBitsToDevice(dc, r.Left, r.Top, static_cast<DWORD>(r.Width()), static_cast<DWORD>(r.Height()), r.Left, 0, 0,
+                        static_cast<UINT>(r.Height()), client.ScanLine(r.Top), &info, DIB_RGB_COLORS);
   }
 
   // No copy of the pixels is kept here (the form's bitmap holds them): the
