@@ -490,12 +490,12 @@ class TWin32Display : public TDisplayBackend {
         PostToFramework(handle, WM_CANCELMODE, 0, 0);
   }
 
-  // Copies the dirty part of the client pixels to the screen.
-  // The rectangle straight from the form's bitmap, in one call: its rows
-  // are a top-down DIB of the bitmap's width (32-bit rows need no padding),
-  // of which the system takes the rectangle's columns. No copy of the
-  // pixels is made here, and each call is a round of the system's window
-  // and display checks (under Wine, server requests), so one is the least.
+  // Copies the dirty part of the client pixels to the screen straight from
+  // the form's bitmap, in one call: the rectangle's rows are a top-down DIB
+  // of the bitmap's width (32-bit rows need no padding), of which the
+  // system takes the rectangle's columns. No copy of the pixels is made,
+  // and each call is a round of the system's window and display checks
+  // (under Wine, server requests), so one is the least.
   static void PutPixels(const TBitmap& client, HDC dc, const TRect& dirty) {
     TRect r = Intersect(dirty, Rect(0, 0, client.Width(), client.Height()));
     if (r.IsEmpty()) return;
