@@ -250,6 +250,10 @@ void TCustomForm::VisibleChanged() {
       active_control_->DoEnter();
     }
     if (OnShow) OnShow(this);
+    // The first picture goes up with the window, before the messages its
+    // showing brings (activation, focus) are handled: under Wine those
+    // kept a waiting page off the screen for about 5 ms.
+    PaintPending();
   } else {
     capture_ = hover_ = pressed_ = nullptr;
     if (accessibility_) accessibility_->Hidden();

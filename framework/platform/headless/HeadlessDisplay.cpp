@@ -44,7 +44,9 @@ void THeadlessDisplay::SetCaption(HWND window, const std::string& caption) {
 
 void THeadlessDisplay::SetIcon(HWND window, const std::vector<const TBitmap*>& images) {
   auto it = windows_.find(window);
-  if (it != windows_.end()) it->second.icons = static_cast<int>(images.size());
+  if (it == windows_.end()) return;
+  it->second.icons = static_cast<int>(images.size());
+  it->second.presents_at_icon = it->second.presents;
 }
 
 void THeadlessDisplay::SetBounds(HWND window, const TRect& client_bounds) {
@@ -107,6 +109,11 @@ TRect THeadlessDisplay::WindowBounds(HWND window) const {
 int THeadlessDisplay::IconCount(HWND window) const {
   const Window* w = Find(window);
   return w ? w->icons : 0;
+}
+
+int THeadlessDisplay::PresentsBeforeIcon(HWND window) const {
+  const Window* w = Find(window);
+  return w ? w->presents_at_icon : -1;
 }
 
 TNativeWindowRole THeadlessDisplay::WindowRole(HWND window) const {

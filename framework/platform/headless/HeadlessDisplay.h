@@ -56,6 +56,9 @@ class THeadlessDisplay : public TDisplayBackend {
   std::string WindowCaption(HWND window) const;
   TRect WindowBounds(HWND window) const;  // client area on the screen
   int IconCount(HWND window) const;
+  // How many times the window had been presented when it last got its icon
+  // (-1: never got one).
+  int PresentsBeforeIcon(HWND window) const;
   TNativeWindowRole WindowRole(HWND window) const;
   // Input in client coordinates; posted to the application's queue.
   void Click(HWND window, int x, int y);        // move, button down, button up
@@ -106,6 +109,7 @@ class THeadlessDisplay : public TDisplayBackend {
     TNativeWindowRole role;
     bool visible = false;
     int icons = 0;
+    int presents_at_icon = -1;
     TBitmap pixels;
     int presents = 0;
     TRect last_present;

@@ -63,10 +63,11 @@ TEST_F(ControlsTest, FormIsCentredWithCaptionIconAndClassicFace) {
   for (int size : {48, 32, 16}) icons.emplace_back(size, size);
   form_->SetIcon(icons);
   form_->Show();
-  // The icon goes to the window with its first picture, not before it.
-  EXPECT_EQ(display_->IconCount(Window()), 0);
+  // The window shows its page as it shows, before any other message is
+  // handled, and gets its icon after that first picture, not before it.
+  EXPECT_EQ(display_->PresentCount(Window()), 1);
+  EXPECT_EQ(display_->PresentsBeforeIcon(Window()), 1);
   Pump();
-  ASSERT_GT(display_->PresentCount(Window()), 0);
   EXPECT_EQ(display_->TopLevelWindows(), (std::vector<HWND>{Window()}));
   EXPECT_EQ(display_->WindowCaption(Window()), "Vexmor upgrade");
   EXPECT_EQ(display_->WindowBounds(Window()), Bounds(245, 99, 534, 570));
@@ -192,19 +193,24 @@ TEST_F(ControlsTest, AnExposedPartIsPresentedAgainWithoutAPaint) {
                              MakeLParam(right, bottom));
     Pump();
   };
-  // As the window shows, the system asks for all of it, before the first
-  // paint: that paint presents it, once, and nothing unpainted before it.
+  // The form paints and presents itself as it shows.
   form_->Show();
-  expose(0, 0, form_->Width(), form_->Height());
   EXPECT_EQ(display_->PresentCount(Window()), 1);
   EXPECT_EQ(a->paints, 1);
+  // At a new size the system asks for all of the window before the paint
+  // at that size: that paint presents it, once, and nothing unpainted
+  // before it.
+  form_->SetBounds(form_->Left(), form_->Top(), form_->Width() + 20, form_->Height() + 10);
+  expose(0, 0, form_->Width(), form_->Height());
+  EXPECT_EQ(display_->PresentCount(Window()), 2);
+  EXPECT_EQ(a->paints, 2);
   const int presents = display_->PresentCount(Window());
   expose(5, 6, 30, 20);
   EXPECT_EQ(display_->PresentCount(Window()), presents + 1);
   EXPECT_EQ(display_->LastPresentRect(Window()), Rect(5, 6, 30, 20));
   expose(form_->Width() - 10, 0, form_->Width() + 50, 10);
   EXPECT_EQ(display_->LastPresentRect(Window()), Rect(form_->Width() - 10, 0, form_->Width(), 10));
-  EXPECT_EQ(a->paints, 1);
+  EXPECT_EQ(a->paints, 2);  // presented again, not painted
   EXPECT_EQ(Pixel(20, 20), ColorToPixel(clRed));
   // Nothing to present: an empty part, a hidden form.
   expose(10, 10, 10, 40);
