@@ -89,6 +89,9 @@ void TForm1::CreateComponents() {
   SetColor(fw::clBtnFace);
   SetFont(MakeFont(11));
   SetIcon(MakeWindowIcon());
+  // The window is made before the controls, so that the display prepares
+  // it (on X11 the server's copy of its picture) while they are made.
+  Handle();
 
   Wizard1 = Make<ui::TWizard>(this, this, "Wizard1");
   Wizard1->SetBounds(0, 0, 534, 570);

@@ -436,6 +436,7 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     ApplyRole(w);
     ApplyCaption(w);
     ApplyIcon(w);
+    PreparePicture(w);
     XFlush(display_);
   }
 
@@ -607,8 +608,8 @@ class TX11Display : public TDisplayBackend, public platform::TPollSource {
     w.picture_whole = false;
   }
 
-  // The pixmap is made as the window shows, and its memory touched by a
-  // fill, so that the server has it ready while the form paints its first
+  // The pixmap is made with the window (else as it shows), and its memory
+  // touched by a fill, so that the server has it ready by the form's first
   // picture: at 2x its 4.9 MB, made then, were a part of the first paint.
   // Nothing of it shows before the first picture is put in.
   void PreparePicture(Win& w) {
