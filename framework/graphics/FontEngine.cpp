@@ -105,7 +105,7 @@ int TFontEngine::DeviceHeight(const TFont& font, int quarters) {
     TFontFace* face = Face(sized);
     int total = 0;
     if (face)
-      for (char c : kSample) total += face->MeasuredAdvance(static_cast<uint8_t>(c));
+      for (char c : kSample) total += face->Advance(static_cast<uint8_t>(c));
     return total;
   };
   // Finding it takes some hundred hinted glyphs at two or three sizes, a

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -31,7 +32,7 @@ uint32_t Cp1252ToUnicode(uint8_t byte) {
 
 TFontFace::TFontFace(FT_FaceRec_* face, int pixel_size, bool embolden, bool oblique)
     : face_(face), embolden_(embolden), oblique_(oblique) {
-  measured_.fill(-1);
+  advances_.fill(-1);
   const FT_Size_Metrics& m = face_->size->metrics;
   metrics_.Ascent = Round26Dot6(m.ascender);
   metrics_.Descent = Round26Dot6(-m.descender);
@@ -56,14 +57,34 @@ const TGlyph& TFontFace::Glyph(uint8_t ch) {
   return *slot;
 }
 
-int TFontFace::MeasuredAdvance(uint8_t ch) {
-  if (glyphs_[ch]) return glyphs_[ch]->Advance;
-  int& measured = measured_[ch];
-  if (measured < 0) {
-    long advance = 0;
-    measured = (ch < 0x20 || ch == 0x7F || !Load(ch, advance)) ? 0 : Round26Dot6(advance);
+int TFontFace::Advance(uint8_t ch) {
+  int& advance = advances_[ch];
+  if (advance < 0) advance = (ch < 0x20 || ch == 0x7F) ? 0 : ScaledAdvance(ch);
+  return advance;
+}
+
+// The font's advance scaled to this size and rounded to whole pixels, read
+// from the metrics table without loading the glyph. The
+// hinting we use leaves advances alone, so this is the advance a hinted
+// load gives, at a small part of its cost: a label can be measured without
+// running each glyph's hinting program, and only the glyphs painted are
+// hinted. A face without scalable metrics loads the glyph instead.
+int TFontFace::ScaledAdvance(uint8_t ch) {
+  FT_UInt index = FT_Get_Char_Index(face_, Cp1252ToUnicode(ch));
+  FT_Fixed units = 0;
+  long advance = 0;
+  if (FT_IS_SCALABLE(face_) && FT_Get_Advance(face_, index, FT_LOAD_NO_SCALE, &units) == 0) {
+    // A hinted load gives the advance in whole pixels; emboldening adds to that.
+    advance = (FT_MulFix(units, face_->size->metrics.x_scale) + 32) & -64;
+    if (embolden_) advance += EmboldenStrength();
+  } else if (!Load(ch, advance)) {
+    return 0;
   }
-  return measured;
+  return Round26Dot6(advance);
+}
+
+long TFontFace::EmboldenStrength() const {
+  return FT_MulFix(face_->units_per_EM, face_->size->metrics.y_scale) / 24;
 }
 
 // Loads the glyph into the face's slot, slanted and emboldened as the face
@@ -80,7 +101,7 @@ bool TFontFace::Load(uint8_t ch, long& advance) {
       FT_Outline_Transform(&slot->outline, &shear);
     }
     if (embolden_) {
-      FT_Pos strength = FT_MulFix(face_->units_per_EM, face_->size->metrics.y_scale) / 24;
+      FT_Pos strength = EmboldenStrength();
       FT_Outline_Embolden(&slot->outline, strength);
       advance += strength;
     }
@@ -95,7 +116,7 @@ void TFontFace::Render(uint8_t ch, TGlyph& glyph) {
   long advance = 0;
   if (!Load(ch, advance)) return;
   FT_GlyphSlot slot = face_->glyph;
-  glyph.Advance = Round26Dot6(advance);
+  glyph.Advance = Advance(ch);
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
   const FT_Bitmap& bm = slot->bitmap;
   if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.buffer == nullptr) return;

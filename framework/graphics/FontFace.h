@@ -33,19 +33,20 @@ class TFontFace {
 
   const TFontMetrics& Metrics() const { return metrics_; }
   const TGlyph& Glyph(uint8_t ch);
-  int Advance(uint8_t ch) { return Glyph(ch).Advance; }
-  // The advance alone, without rendering a glyph not yet drawn: for
-  // measuring sizes that may never be drawn.
-  int MeasuredAdvance(uint8_t ch);
+  // Whole pixels, the same as the glyph's: measuring a text renders no
+  // glyph, so texts that are measured but never drawn cost little.
+  int Advance(uint8_t ch);
 
  private:
   void Render(uint8_t ch, TGlyph& glyph);
   bool Load(uint8_t ch, long& advance);
+  int ScaledAdvance(uint8_t ch);
+  long EmboldenStrength() const;  // 26.6
   FT_FaceRec_* face_;
   bool embolden_, oblique_;
   TFontMetrics metrics_;
   std::array<std::unique_ptr<TGlyph>, 256> glyphs_;
-  std::array<int, 256> measured_;  // -1: not measured
+  std::array<int, 256> advances_;  // -1: not known yet
 };
 
 }  // namespace fw

@@ -3,8 +3,13 @@
 // name so the geometry does not depend on the machine's default face.
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "TestPixels.h"
 #include "framework/graphics/FontEngine.h"
+#include "framework/graphics/FontFace.h"
+#include "framework/platform/FontFiles.h"
 
 namespace fw {
 namespace {
@@ -380,6 +385,53 @@ TEST_F(TextTest, BoldIsWiderAndStillDraws) {
   b.Canvas().TextOut(0, 0, "Welcome");
   canvas_.TextOut(0, 0, "Welcome");
   EXPECT_GT(test::CountPixels(b, clBlack), test::CountPixels(bitmap_, clBlack));
+}
+
+// Texts are measured from the faces' metrics, without loading glyphs; the
+// glyphs drawn are hinted. Layout and drawing agree only while hinting
+// leaves every advance as the metrics give it: for the program's faces, at
+// every size it draws (the narrowed widths and synthetic bold included).
+TEST(FontLookup, MeasuredAdvancesAreTheHintedGlyphsAdvances) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  auto open = [library](const platform::TFontFile& file) {
+    FT_Face face = nullptr;
+    int error = file.data ? FT_New_Memory_Face(library, file.data, static_cast<FT_Long>(file.size), file.index, &face)
+                          : FT_New_Face(library, file.name.c_str(), file.index, &face);
+    return error == 0 ? face : nullptr;
+  };
+  for (const char* family : {"Liberation Sans", "DejaVu Sans"}) {
+    for (bool bold : {false, true}) {
+      const platform::TFontFile file = platform::FindFontFile(family, bold, false, true);
+      if (file.Empty()) continue;  // not installed: the fallback face is another test's
+      for (int size = 6; size <= 64; ++size) {
+        for (int width : {size, size - 1}) {
+          for (bool embolden : {false, true}) {
+            SCOPED_TRACE(std::string(family) + (bold ? " bold" : "") + " " + std::to_string(width) + "x" +
+                         std::to_string(size) + (embolden ? " emboldened" : ""));
+            FT_Face measured = open(file), hinted = open(file);
+            ASSERT_TRUE(measured && hinted);
+            ASSERT_EQ(FT_Set_Pixel_Sizes(measured, width, size), 0);
+            ASSERT_EQ(FT_Set_Pixel_Sizes(hinted, width, size), 0);
+            TFontFace face(measured, width, embolden, false);  // owns `measured`
+            const FT_Pos strength = embolden ? FT_MulFix(hinted->units_per_EM, hinted->size->metrics.y_scale) / 24 : 0;
+            for (int byte = 0x20; byte <= 0xFF; ++byte) {
+              if (byte == 0x7F) continue;
+              const auto ch = static_cast<uint8_t>(byte);
+              ASSERT_EQ(FT_Load_Glyph(hinted, FT_Get_Char_Index(hinted, Cp1252ToUnicode(ch)),
+                                      FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP),
+                        0);
+              const int expected = static_cast<int>((hinted->glyph->advance.x + strength + 32) >> 6);
+              EXPECT_EQ(face.Advance(ch), expected) << "byte 0x" << std::hex << byte;
+              EXPECT_EQ(face.Glyph(ch).Advance, expected) << "byte 0x" << std::hex << byte;
+            }
+            FT_Done_Face(hinted);
+          }
+        }
+      }
+    }
+  }
+  FT_Done_FreeType(library);
 }
 
 TEST(FontLookup, MissingBoldFaceIsSynthesised) {
