@@ -108,10 +108,9 @@ int TFontEngine::DeviceHeight(const TFont& font, int quarters) {
       for (char c : kSample) total += face->Advance(static_cast<uint8_t>(c));
     return total;
   };
-  // Finding it sets the face up at two or three sizes more than are drawn
-  // (each runs the font's hinting set-up): the answer is kept between runs,
-  // under all it depends on (the face's file, the request, the rule and
-  // FreeType).
+  // Finding it opens the face at two or three sizes that are never drawn:
+  // the answer is kept between runs, under all it depends on (the face's
+  // file, the request, the rule and FreeType).
   const Resolution& r = Resolve(font.Name(), font.Bold(), (font.Style() & fsItalic) != 0);
   FT_Int major = 0, minor = 0, patch = 0;
   if (library_) FT_Library_Version(library_, &major, &minor, &patch);
