@@ -210,6 +210,26 @@ uint32_t TBitmap::PixelRGB(int x, int y) const {
   return PaletteRGB(PixelIndex(x, y));
 }
 
+void TBitmap::RowRGB(int y, int left, int right, uint32_t* out) const {
+  const uint8_t* row = ScanLine(y);
+  if (!row) return;
+  auto entry = [this](int index) {
+    return static_cast<size_t>(index) < palette_.size() ? PaletteToRGB(palette_[static_cast<size_t>(index)]) : 0u;
+  };
+  switch (format_) {
+    case TPixelFormat::pf32bit:
+      for (int x = left; x < right; ++x) *out++ = reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+      return;
+    case TPixelFormat::pf8bit:
+      for (int x = left; x < right; ++x) *out++ = entry(row[x]);
+      return;
+    case TPixelFormat::pf4bit:
+    case TPixelFormat::pf1bit:
+      for (int x = left; x < right; ++x) *out++ = entry(PixelIndex(x, y));
+      return;
+  }
+}
+
 int TBitmap::NearestIndex(uint32_t rgb) const {
   int best = 0;
   int best_distance = INT_MAX;

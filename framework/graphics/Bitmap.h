@@ -85,6 +85,10 @@ class TBitmap : public TGraphic {
 
   // The colour of one pixel as 0x00RRGGBB, whatever the format; 0 outside.
   uint32_t PixelRGB(int x, int y) const;
+  // PixelRGB of the pixels left..right-1 of row y, into out[0..]: a
+  // paletted row is read without a call for each pixel. The caller keeps
+  // the range inside the bitmap.
+  void RowRGB(int y, int left, int right, uint32_t* out) const;
   // Palette index of one pixel of a 1/4/8-bit bitmap; 0 outside.
   int PixelIndex(int x, int y) const;
   void SetPixelIndex(int x, int y, int index);

@@ -33,12 +33,13 @@ bool PenPatternOn(TPenStyle style, int64_t step) {
   return step % (pattern[0] + pattern[1]) < pattern[0];
 }
 
-uint8_t BlendChannel(uint32_t dst, uint32_t src, int shift, int alpha) {
+inline uint8_t BlendChannel(uint32_t dst, uint32_t src, int shift, int alpha) {
   int d = static_cast<int>((dst >> shift) & 0xFF), s = static_cast<int>((src >> shift) & 0xFF);
   return static_cast<uint8_t>(d + ((s - d) * alpha + (s >= d ? 127 : -127)) / 255);
 }
 
-uint32_t Blend(uint32_t dst, uint32_t src, int alpha) {
+// Inline: it runs once for each pixel of every glyph and picture drawn.
+inline uint32_t Blend(uint32_t dst, uint32_t src, int alpha) {
   if (alpha >= 255) return src;
   return (static_cast<uint32_t>(BlendChannel(dst, src, 16, alpha)) << 16) |
          (static_cast<uint32_t>(BlendChannel(dst, src, 8, alpha)) << 8) | BlendChannel(dst, src, 0, alpha);
@@ -497,16 +498,18 @@ void TCanvas::Blit(const TRect& dest, const TBitmap& source, const TRect& source
   std::vector<int> columns(static_cast<size_t>(r.Width()));
   for (int x = r.Left; x < r.Right; ++x)
     columns[static_cast<size_t>(x - r.Left)] = NearestSource(x - d.Left, d.Width(), from.Left, from.Width());
-  bool direct = source.PixelFormat() == TPixelFormat::pf32bit;
+  // The source row's pixels that the columns read, as RGB words.
+  const TRect readable = Intersect(from, TRect{0, 0, source.Width(), source.Height()});
+  std::vector<uint32_t> words(static_cast<size_t>(std::max(readable.Width(), 0)));
   for (int y = r.Top; y < r.Bottom; ++y) {
     int sy = NearestSource(y - d.Top, d.Height(), from.Top, from.Height());
-    const uint8_t* source_row = source.ScanLine(sy);
-    if (!source_row) continue;
+    if (sy < readable.Top || sy >= readable.Bottom) continue;
+    source.RowRGB(sy, readable.Left, readable.Right, words.data());
     uint32_t* row = Row(y);
     for (int x = r.Left; x < r.Right; ++x) {
       int sx = columns[static_cast<size_t>(x - r.Left)];
-      if (sx < 0 || sx >= source.Width()) continue;
-      uint32_t pixel = direct ? reinterpret_cast<const uint32_t*>(source_row)[sx] & 0xFFFFFF : source.PixelRGB(sx, sy);
+      if (sx < readable.Left || sx >= readable.Right) continue;
+      uint32_t pixel = words[static_cast<size_t>(sx - readable.Left)];
       if (transparent && pixel == key) continue;
       row[x] = pixel;
     }
@@ -541,17 +544,10 @@ const TCanvas::Resampled& TCanvas::ResampledPicture(const TBitmap& source, const
   // resampling them again.
   const int stride = src.Width();
   std::vector<uint32_t> rgb(static_cast<size_t>(stride) * static_cast<size_t>(src.Height()));
-  bool direct = source.PixelFormat() == TPixelFormat::pf32bit;
+  for (int y = src.Top; y < src.Bottom; ++y)
+    source.RowRGB(y, src.Left, src.Right, rgb.data() + static_cast<size_t>(y - src.Top) * static_cast<size_t>(stride));
   uint64_t content = 1469598103934665603ull;
-  for (int y = src.Top; y < src.Bottom; ++y) {
-    uint32_t* out = rgb.data() + static_cast<size_t>(y - src.Top) * static_cast<size_t>(stride);
-    const uint32_t* words = direct ? reinterpret_cast<const uint32_t*>(source.ScanLine(y)) : nullptr;
-    for (int x = src.Left; x < src.Right; ++x) {
-      uint32_t pixel = words ? words[x] & 0xFFFFFF : source.PixelRGB(x, y);
-      out[x - src.Left] = pixel;
-      content = (content ^ pixel) * 1099511628211ull;
-    }
-  }
+  for (uint32_t pixel : rgb) content = (content ^ pixel) * 1099511628211ull;
   auto read = [&](int x, int y) {
     return rgb[static_cast<size_t>(y - src.Top) * static_cast<size_t>(stride) + static_cast<size_t>(x - src.Left)];
   };
@@ -578,25 +574,43 @@ const TCanvas::Resampled& TCanvas::ResampledPicture(const TBitmap& source, const
   std::vector<Tap> columns(static_cast<size_t>(size.cx));
   for (int x = 0; x < size.cx; ++x)
     columns[static_cast<size_t>(x)] = taps(x, size.cx, from.Left, from.Width(), src.Left, src.Right);
+  // One channel of four taps, as whole 1/65536ths: the horizontal pair
+  // first, then the vertical; exact, so the same as weighing each tap.
+  auto mix = [](uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, int wx, int wy, int shift) {
+    auto ch = [shift](uint32_t p) { return static_cast<int32_t>((p >> shift) & 0xFF); };
+    int32_t top = ch(p00) * (256 - wx) + ch(p01) * wx, bottom = ch(p10) * (256 - wx) + ch(p11) * wx;
+    return static_cast<uint32_t>((top * (256 - wy) + bottom * wy + 32768) >> 16) << shift;
+  };
   std::vector<uint32_t> pixels(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
   for (int y = 0; y < size.cy; ++y) {
     Tap row_tap = taps(y, size.cy, from.Top, from.Height(), src.Top, src.Bottom);
+    uint32_t* out = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(size.cx);
     for (int x = 0; x < size.cx; ++x) {
       const Tap& col = columns[static_cast<size_t>(x)];
       const uint32_t p[4] = {read(col.first, row_tap.first), read(col.second, row_tap.first),
                              read(col.first, row_tap.second), read(col.second, row_tap.second)};
+      const int keyed = transparent ? (p[0] == key) + (p[1] == key) + (p[2] == key) + (p[3] == key) : 0;
+      if (keyed == 4) continue;  // nothing of the picture here
+      if (keyed == 0) {
+        // Every tap weighs (the usual case): the weights make 65536.
+        out[x] = 0xFF000000u | mix(p[0], p[1], p[2], p[3], col.weight, row_tap.weight, 16) |
+                 mix(p[0], p[1], p[2], p[3], col.weight, row_tap.weight, 8) |
+                 mix(p[0], p[1], p[2], p[3], col.weight, row_tap.weight, 0);
+        continue;
+      }
       const int w[4] = {(256 - col.weight) * (256 - row_tap.weight), col.weight * (256 - row_tap.weight),
                         (256 - col.weight) * row_tap.weight, col.weight * row_tap.weight};
-      int64_t sum[3] = {0, 0, 0}, total = 0;
+      // At most 255 x 65536 each: 32 bits hold them.
+      int32_t sum[3] = {0, 0, 0}, total = 0;
       for (int i = 0; i < 4; ++i) {
-        if (w[i] == 0 || (transparent && p[i] == key)) continue;
-        for (int c = 0; c < 3; ++c) sum[c] += static_cast<int64_t>((p[i] >> (8 * c)) & 0xFF) * w[i];
+        if (w[i] == 0 || p[i] == key) continue;
+        for (int c = 0; c < 3; ++c) sum[c] += static_cast<int32_t>((p[i] >> (8 * c)) & 0xFF) * w[i];
         total += w[i];
       }
       if (total == 0) continue;
-      uint32_t pixel = static_cast<uint32_t>((total * 255 + 32768) / 65536) << 24;
+      uint32_t pixel = static_cast<uint32_t>((static_cast<int64_t>(total) * 255 + 32768) / 65536) << 24;
       for (int c = 0; c < 3; ++c) pixel |= static_cast<uint32_t>((sum[c] + total / 2) / total) << (8 * c);
-      pixels[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)] = pixel;
+      out[x] = pixel;
     }
   }
   resampled_.push_back({&source, from, size, transparent, key, content, std::move(pixels)});
