@@ -64,11 +64,11 @@ int TFontFace::Advance(uint8_t ch) {
 }
 
 // The font's advance scaled to this size and rounded to whole pixels, read
-// from the metrics table without loading the glyph. The
-// hinting we use leaves advances alone, so this is the advance a hinted
-// load gives, at a small part of its cost: a label can be measured without
-// running each glyph's hinting program, and only the glyphs painted are
-// hinted. A face without scalable metrics loads the glyph instead.
+// from the metrics table without loading the glyph. The hinting we use
+// leaves advances alone, so this is the advance a hinted load gives, at a
+// small part of its cost: a label is measured without running each glyph's
+// hinting program, and only the glyphs painted are hinted. A face without
+// scalable metrics loads the glyph instead.
 int TFontFace::ScaledAdvance(uint8_t ch) {
   FT_UInt index = FT_Get_Char_Index(face_, Cp1252ToUnicode(ch));
   FT_Fixed units = 0;
@@ -113,10 +113,11 @@ void TFontFace::Render(uint8_t ch, TGlyph& glyph) {
   // Control characters take no room and show nothing: line breaks and tabs
   // are the layout's business.
   if (ch < 0x20 || ch == 0x7F) return;
+  // Before the load: finding an advance may use the face's glyph slot.
+  glyph.Advance = Advance(ch);
   long advance = 0;
   if (!Load(ch, advance)) return;
   FT_GlyphSlot slot = face_->glyph;
-  glyph.Advance = Advance(ch);
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
   const FT_Bitmap& bm = slot->bitmap;
   if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.buffer == nullptr) return;
