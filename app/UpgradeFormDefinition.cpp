@@ -87,11 +87,12 @@ void TForm1::CreateComponents() {
   SetBounds(Left(), Top(), 534, 570);
   SetPosition(fw::TPosition::poScreenCenter);
   SetColor(fw::clBtnFace);
+  // The window is made as soon as its place is known, before the icon and
+  // the controls, so that the display prepares it (on X11 the server's copy
+  // of its picture) while they are made.
+  Handle();
   SetFont(MakeFont(11));
   SetIcon(MakeWindowIcon());
-  // The window is made before the controls, so that the display prepares
-  // it (on X11 the server's copy of its picture) while they are made.
-  Handle();
 
   Wizard1 = Make<ui::TWizard>(this, this, "Wizard1");
   Wizard1->SetBounds(0, 0, 534, 570);
