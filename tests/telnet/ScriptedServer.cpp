@@ -47,6 +47,7 @@ void TPeer::Send(const std::string& bytes) {
     if (n <= 0) return;
     done += static_cast<size_t>(n);
   }
+  ++sends_;
 }
 
 std::string TPeer::Receive(size_t count, int timeout_ms) {
@@ -102,7 +103,7 @@ TScriptedServer::TScriptedServer(TScript script, int accept_timeout_ms) {
     if (!Readable(listener_, accept_timeout_ms)) return;
     net::TSocket s = net::Accept(listener_, nullptr);
     if (s == net::INVALID_SOCKET) return;
-    TPeer peer(s);
+    TPeer peer(s, sends_);
     script(peer);
     peer.Close();
   });

@@ -27,10 +27,14 @@ void SleepWithoutMessages(int ms) {
 class TelnetComponent : public TelnetFixture {
  protected:
   // Connect, pause without dispatching anything, Disconnect: the probe.
-  void Probe(uint16_t port, int pause_ms = 300) {
-    Telnet->SetRemotePort(port);
+  // The wizard's probe: connect, pause, disconnect. The pause is longer
+  // when the server's thread has not yet made `sends` sends (it was held
+  // up), up to 10 s: what is tested is what arrives during the pause.
+  void Probe(const TScriptedServer& server, int sends, int pause_ms = 300) {
+    Telnet->SetRemotePort(server.Port());
     Telnet->Connect("127.0.0.1");
     SleepWithoutMessages(pause_ms);
+    for (int waited = 0; server.SendsDone() < sends && waited < 10000; waited += 20) SleepWithoutMessages(20);
     Telnet->Disconnect();
   }
 };
@@ -57,6 +61,7 @@ TEST_F(TelnetComponent, ProbeGreetingCases) {
     const char* name;
     TScriptedServer::TScript script;
     Lines events;
+    int sends;  // what the pause must cover
   };
   const std::vector<Case> cases = {
       {"one receive",
@@ -65,7 +70,8 @@ TEST_F(TelnetComponent, ProbeGreetingCases) {
          p.Pause(800);
        },
        {"Status Remote host connection complete. 0 OK", "Connected 0 OK",
-        "DataIn Welcome to Hollin\\x0d\\x0a", kRemoteClosed, kDisconnected}},
+        "DataIn Welcome to Hollin\\x0d\\x0a", kRemoteClosed, kDisconnected},
+       1},
       {"two sends",
        [](TPeer& p) {
          p.Send("Welcome to ");
@@ -74,31 +80,35 @@ TEST_F(TelnetComponent, ProbeGreetingCases) {
          p.Pause(800);
        },
        {"Status Remote host connection complete. 0 OK", "Connected 0 OK",
-        "DataIn Welcome to Hollin B07", kRemoteClosed, kDisconnected}},
+        "DataIn Welcome to Hollin B07", kRemoteClosed, kDisconnected},
+       2},
       {"sequences around",
        [](TPeer& p) {
          p.Send(Blocks("{IAC}{DO}{24}Welcome{IAC}{WILL}{1}{IAC}{IAC}!")[0]);
          p.Pause(800);
        },
        {"Status Remote host connection complete. 0 OK", "Connected 0 OK", "Do 24", "DataIn Welcome",
-        "Will 1", "DataIn \\xff", "DataIn !", kRemoteClosed, kDisconnected}},
+        "Will 1", "DataIn \\xff", "DataIn !", kRemoteClosed, kDisconnected},
+       1},
       {"peer closes first",
        [](TPeer& p) {
          p.Send("bye");
          p.Close();
        },
        {"Status Remote host connection complete. 0 OK", "Connected 0 OK", "DataIn bye",
-        kRemoteClosed, kDisconnected}},
+        kRemoteClosed, kDisconnected},
+       1},
       {"nothing sent",
        [](TPeer& p) { p.Pause(800); },
        {"Status Remote host connection complete. 0 OK", "Connected 0 OK", kRemoteClosed,
-        kDisconnected}},
+        kDisconnected},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Events.clear();
     TScriptedServer server(c.script);
-    Probe(server.Port());
+    Probe(server, c.sends);
     EXPECT_EQ(Events, c.events);
     EXPECT_FALSE(Telnet->ConnectionActive());
   }
@@ -112,7 +122,7 @@ TEST_F(TelnetComponent, DisconnectAfterPauseDeliversOneReceive) {
     p.Pause(800);
   });
   RecordData = false;
-  Probe(server.Port());
+  Probe(server, 1);
   EXPECT_EQ(Received, flood.substr(0, 2048));
   EXPECT_EQ(DataInCount, 1);
 }
