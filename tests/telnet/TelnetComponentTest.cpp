@@ -27,6 +27,9 @@ void SleepWithoutMessages(int ms) {
 class TelnetComponent : public TelnetFixture {
  protected:
   // Connect, pause without dispatching anything, Disconnect: the probe.
+  // Under Wine, beside other Wine programs, a connect to loopback has taken
+  // 5-8 s to reach the listener: the probes' servers wait this long for it.
+  static constexpr int kSlowConnectMs = 30000;
   // The wizard's probe: connect, pause, disconnect. The pause is longer
   // when the server's thread has not yet made `sends` sends (it was held
   // up), up to 10 s: what is tested is what arrives during the pause.
@@ -107,7 +110,7 @@ TEST_F(TelnetComponent, ProbeGreetingCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Events.clear();
-    TScriptedServer server(c.script);
+    TScriptedServer server(c.script, kSlowConnectMs);
     Probe(server, c.sends);
     EXPECT_EQ(Events, c.events);
     EXPECT_FALSE(Telnet->ConnectionActive());
@@ -117,10 +120,12 @@ TEST_F(TelnetComponent, ProbeGreetingCases) {
 TEST_F(TelnetComponent, DisconnectAfterPauseDeliversOneReceive) {
   std::string flood(6000, 'a');
   for (size_t i = 0; i < flood.size(); i += 100) flood[i] = '\0';  // NUL bytes are data
-  TScriptedServer server([&](TPeer& p) {
-    p.Send(flood);
-    p.Pause(800);
-  });
+  TScriptedServer server(
+      [&](TPeer& p) {
+        p.Send(flood);
+        p.Pause(800);
+      },
+      kSlowConnectMs);
   RecordData = false;
   Probe(server, 1);
   EXPECT_EQ(Received, flood.substr(0, 2048));
