@@ -37,25 +37,6 @@ bool Readable(net::TSocket s, int timeout_ms) {
   return net::Select(&read, nullptr, nullptr, timeout_ms) > 0;
 }
 
-// The connection that came within timeout_ms, as a blocking socket. The
-// listener is polled without blocking between short waits: under Wine a
-// wait on a listener has been seen to miss a connection that was already
-// there, and the script then never ran.
-net::TSocket AcceptWithin(net::TSocket listener, int timeout_ms) {
-  net::SetNonBlocking(listener, true);
-  const int64_t end = NowMs() + timeout_ms;
-  for (;;) {
-    net::TSocket s = net::Accept(listener, nullptr);
-    if (s != net::INVALID_SOCKET) {
-      net::SetNonBlocking(s, false);  // Windows hands the listener's mode on
-      return s;
-    }
-    const int left = static_cast<int>(end - NowMs());
-    if (left <= 0) return net::INVALID_SOCKET;
-    Readable(listener, std::min(left, 50));
-  }
-}
-
 }  // namespace
 
 void TPeer::Send(const std::string& bytes) {
@@ -66,7 +47,6 @@ void TPeer::Send(const std::string& bytes) {
     if (n <= 0) return;
     done += static_cast<size_t>(n);
   }
-  ++sends_;
 }
 
 std::string TPeer::Receive(size_t count, int timeout_ms) {
@@ -119,9 +99,10 @@ TScriptedServer::TScriptedServer(TScript script, int accept_timeout_ms) {
   listener_ = BoundListener(port_);
   net::Listen(listener_, 4);
   thread_ = std::thread([this, script = std::move(script), accept_timeout_ms] {
-    net::TSocket s = AcceptWithin(listener_, accept_timeout_ms);
+    if (!Readable(listener_, accept_timeout_ms)) return;
+    net::TSocket s = net::Accept(listener_, nullptr);
     if (s == net::INVALID_SOCKET) return;
-    TPeer peer(s, sends_);
+    TPeer peer(s);
     script(peer);
     peer.Close();
   });

@@ -3,7 +3,6 @@
 // thread: the greeting servers and fake proxies of the tests. It uses the
 // framework's socket layer in blocking mode only, never its asynchronous
 // notifications, so the code under test sees an ordinary peer.
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,7 +14,7 @@ namespace tn::test {
 
 class TPeer {
  public:
-  TPeer(fw::net::TSocket socket, std::atomic<int>& sends) : socket_(socket), sends_(sends) {}
+  explicit TPeer(fw::net::TSocket socket) : socket_(socket) {}
   void Send(const std::string& bytes);
   // Reads until `count` bytes came, the peer closed or timeout_ms passed.
   std::string Receive(size_t count, int timeout_ms = 3000);
@@ -29,7 +28,6 @@ class TPeer {
 
  private:
   fw::net::TSocket socket_;
-  std::atomic<int>& sends_;  // the server's count of finished sends
 };
 
 class TScriptedServer {
@@ -41,10 +39,6 @@ class TScriptedServer {
   TScriptedServer& operator=(const TScriptedServer&) = delete;
 
   uint16_t Port() const { return port_; }
-  // How many of the script's sends have gone out: a test that waits a fixed
-  // time for the greeting can wait longer when the script's thread was held
-  // up (a loaded machine, Wine) instead of failing.
-  int SendsDone() const { return sends_.load(); }
   // Waits for the script to finish.
   void Join();
 
@@ -54,7 +48,6 @@ class TScriptedServer {
  private:
   fw::net::TSocket listener_ = fw::net::INVALID_SOCKET;
   uint16_t port_ = 0;
-  std::atomic<int> sends_{0};
   std::thread thread_;
 };
 

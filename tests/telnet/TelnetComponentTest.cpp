@@ -26,18 +26,14 @@ void SleepWithoutMessages(int ms) {
 
 class TelnetComponent : public TelnetFixture {
  protected:
-  // Connect, pause without dispatching anything, Disconnect: the probe.
   // Under Wine, beside other Wine programs, a connect to loopback has taken
   // 5-8 s to reach the listener: the probes' servers wait this long for it.
   static constexpr int kSlowConnectMs = 30000;
-  // The wizard's probe: connect, pause, disconnect. The pause is longer
-  // when the server's thread has not yet made `sends` sends (it was held
-  // up), up to 10 s: what is tested is what arrives during the pause.
-  void Probe(const TScriptedServer& server, int sends, int pause_ms = 300) {
-    Telnet->SetRemotePort(server.Port());
+  // Connect, pause without dispatching anything, Disconnect: the probe.
+  void Probe(uint16_t port, int pause_ms = 300) {
+    Telnet->SetRemotePort(port);
     Telnet->Connect("127.0.0.1");
     SleepWithoutMessages(pause_ms);
-    for (int waited = 0; server.SendsDone() < sends && waited < 10000; waited += 20) SleepWithoutMessages(20);
     Telnet->Disconnect();
   }
 };
@@ -64,7 +60,6 @@ TEST_F(TelnetComponent, ProbeGreetingCases) {
     const char* name;
     TScriptedServer::TScript script;
     Lines events;
-    int sends;  // what the pause must cover
   };
   const std::vector<Case> cases = {
       {"one receive",
@@ -73,8 +68,7 @@ TEST_F(TelnetComponent, ProbeGreetingCases) {
          p.Pause(800);
        },
        {"Status Remote host connection complete. 0 OK", "Connected 0 OK",
-        "DataIn Welcome to Hollin\\x0d\\x0a", kRemoteClosed, kDisconnected},
-       1},
+        "DataIn Welcome to Hollin\\x0d\\x0a", kRemoteClosed, kDisconnected}},
       {"two sends",
        [](TPeer& p) {
          p.Send("Welcome to ");
@@ -83,35 +77,31 @@ TEST_F(TelnetComponent, ProbeGreetingCases) {
          p.Pause(800);
        },
        {"Status Remote host connection complete. 0 OK", "Connected 0 OK",
-        "DataIn Welcome to Hollin B07", kRemoteClosed, kDisconnected},
-       2},
+        "DataIn Welcome to Hollin B07", kRemoteClosed, kDisconnected}},
       {"sequences around",
        [](TPeer& p) {
          p.Send(Blocks("{IAC}{DO}{24}Welcome{IAC}{WILL}{1}{IAC}{IAC}!")[0]);
          p.Pause(800);
        },
        {"Status Remote host connection complete. 0 OK", "Connected 0 OK", "Do 24", "DataIn Welcome",
-        "Will 1", "DataIn \\xff", "DataIn !", kRemoteClosed, kDisconnected},
-       1},
+        "Will 1", "DataIn \\xff", "DataIn !", kRemoteClosed, kDisconnected}},
       {"peer closes first",
        [](TPeer& p) {
          p.Send("bye");
          p.Close();
        },
        {"Status Remote host connection complete. 0 OK", "Connected 0 OK", "DataIn bye",
-        kRemoteClosed, kDisconnected},
-       1},
+        kRemoteClosed, kDisconnected}},
       {"nothing sent",
        [](TPeer& p) { p.Pause(800); },
        {"Status Remote host connection complete. 0 OK", "Connected 0 OK", kRemoteClosed,
-        kDisconnected},
-       0},
+        kDisconnected}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Events.clear();
     TScriptedServer server(c.script, kSlowConnectMs);
-    Probe(server, c.sends);
+    Probe(server.Port());
     EXPECT_EQ(Events, c.events);
     EXPECT_FALSE(Telnet->ConnectionActive());
   }
@@ -127,7 +117,7 @@ TEST_F(TelnetComponent, DisconnectAfterPauseDeliversOneReceive) {
       },
       kSlowConnectMs);
   RecordData = false;
-  Probe(server, 1);
+  Probe(server.Port());
   EXPECT_EQ(Received, flood.substr(0, 2048));
   EXPECT_EQ(DataInCount, 1);
 }
